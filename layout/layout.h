@@ -1,0 +1,67 @@
+// The fixed places around the work folder, the profile and state-file keys,
+// and the process-wide values that every operation reads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// ---- Process-wide values --------------------------------------------------
+
+enum GameEdition : std::int32_t {
+  kEditionUnknown = 0,
+  kEditionCfs = 1,
+  kEditionCfs2 = 2,
+};
+
+enum ProfileMode : int {
+  AlliedFriendly = 1,
+  AxisFriendly = 2,
+  Restore = 4,
+};
+
+// A mode with bit 0 or bit 1 set strips guns; bit 0 is the side parity.
+inline bool IsSwapMode(int mode) { return (mode & 3) != 0; }
+
+inline constexpr unsigned kMaxPath = 260;     // paths, with terminator
+inline constexpr unsigned kMaxMessage = 256;  // composed messages
+
+// The work folder: the current directory when the program starts.
+extern char g_workDir[kMaxPath];
+// Owner of the operations' messages: the main window, none at first.
+extern platform::WindowHandle g_ownerWnd;
+// Set by every backup run that finds a game executable.
+extern std::int32_t g_edition;
+
+// ---- Places (relative to the work folder) ----------------------------------
+
+inline constexpr const char* kCfsExe = "..\\combatfs.exe";
+inline constexpr const char* kCfs2Exe = "..\\cfs2.exe";
+inline constexpr const char* kGameObjectsDir = "..\\objects_dp";
+inline constexpr const char* kGameShipsDir = "..\\ships";
+inline constexpr const char* kMissionFile = "..\\multiplayer.mis";
+inline constexpr const char* kStateFile = "tolvex.ini";
+inline constexpr const char* kIdListFile = "idlist.txt";
+inline constexpr const char* kBackupDir = "backups";
+inline constexpr const char* kBackupObjectsDir = "backups\\objects_dp";
+inline constexpr const char* kBackupShipsDir = "backups\\ships";
+
+// ---- Keys ------------------------------------------------------------------
+
+// Damage profile: a non-empty GUN.0 marks a gun-carrying profile.
+inline constexpr const char* kGunsSection = "GUNS.0";
+inline constexpr const char* kGunKey = "GUN.0";
+inline constexpr const char* kMiscSection = "misc_data";
+inline constexpr const char* kAllegianceKey = "allegiance";
+inline constexpr const char* kGunstationsSection = "gunstations";
+inline constexpr const char* kStrippedLine = ";deleted by TOLVEX";
+
+// Ship configuration: FLTSIM.0, FLTSIM.1, ... each name one profile.
+inline constexpr const char* kFltsimSectionFormat = "FLTSIM.%i";
+inline constexpr const char* kSimKey = "SIM";
+
+// State file.
+inline constexpr const char* kMainSection = "MAIN";
+inline constexpr const char* kLastSaveKey = "LAST_SAVE";
+inline constexpr const char* kStrippedSection = "STRIPPED_DPS";
+inline constexpr const char* kStrippedValue = "guns stripped";
