@@ -9,3 +9,7 @@
 [[gnu::format(printf, 3, 4)]] bool FormatBounded(std::string& out,
                                                  unsigned capacity,
                                                  const char* format, ...);
+
+// printf-style formatting without a size limit, for composed messages that
+// must be shown whole.
+[[gnu::format(printf, 1, 2)]] std::string FormatText(const char* format, ...);

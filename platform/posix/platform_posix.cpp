@@ -1,0 +1,301 @@
+// The POSIX backend of the seam (Linux, macOS): folders enumerated in NTFS
+// order, copies and rewrites that replace files atomically.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/path_resolution.h"
+#include "platform/seam_internal.h"
+
+namespace platform {
+namespace {
+
+using posix::ResolvePath;
+
+bool Fail(int error) {
+  internal::SetLastError(std::strerror(error));
+  errno = error;
+  return false;
+}
+
+// ---- Enumeration ----------------------------------------------------------
+
+struct Enumeration {
+  std::vector<FindData> entries;
+  std::size_t next = 0;
+};
+std::map<std::intptr_t, Enumeration> g_enumerations;
+std::intptr_t g_nextHandle = 1;
+
+FindData MakeEntry(const std::string& folder, const char* name) {
+  FindData data;
+  std::snprintf(data.name, sizeof data.name, "%s", name);
+  struct stat st;
+  std::string full = folder.empty() ? name : folder + "/" + name;
+  if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    data.attrib = kAttribSubdir;
+  return data;
+}
+
+// ---- Atomic replacement ---------------------------------------------------
+
+// A symbolic link is replaced by writing the file it points to, so the link
+// stays a link.
+std::string FinalTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real)) return real;
+  // A dangling link: write where it points.
+  char target[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return path;
+  target[n] = '\0';
+  if (target[0] == '/') return target;
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(target)
+                                    : path.substr(0, slash + 1) + target;
+}
+
+// Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
+// so "*." never lists them, and they never end in ".dp".
+std::string TemporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  std::size_t slash = target.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  return folder + "~tolvex-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter++) + ".tmp";
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
+                       mode_t newMode) {
+  std::string target = FinalTarget(resolved);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    newMode = st.st_mode & 07777;
+  }
+  std::string temporary = TemporaryNameBeside(target);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  newMode);
+  if (fd < 0) return Fail(errno);
+  bool written = WriteAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && internal::InjectedFault(FaultOp::Rename, target)) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (written) error = errno;
+    ::unlink(temporary.c_str());
+    return Fail(error);
+  }
+  return true;
+}
+
+bool ReadResolved(const std::string& resolved, std::string& out) {
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return Fail(error);
+  }
+  out.clear();
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      return Fail(error);
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+// ---- Enumeration ----------------------------------------------------------
+
+std::intptr_t _findfirst(const char* pattern, FindData* data) {
+  std::string resolved = ResolvePath(pattern);
+  std::size_t slash = resolved.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? std::string() : resolved.substr(0, slash);
+  if (slash == 0) folder = "/";
+  std::string wildcard =
+      slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+
+  Enumeration enumeration;
+  if (wildcard.find_first_of("*?") == std::string::npos) {
+    // A plain name only tests that the entry exists.
+    struct stat st;
+    if (::lstat(resolved.c_str(), &st) != 0) return -1;
+    enumeration.entries.push_back(MakeEntry(folder, wildcard.c_str()));
+  } else {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return -1;
+    while (dirent* e = ::readdir(dir))
+      if (posix::WildcardMatch(wildcard, e->d_name))
+        enumeration.entries.push_back(MakeEntry(folder, e->d_name));
+    ::closedir(dir);
+    if (enumeration.entries.empty()) return -1;
+    std::sort(enumeration.entries.begin(), enumeration.entries.end(),
+              [](const FindData& a, const FindData& b) {
+                return posix::NtfsLess(a.name, b.name);
+              });
+  }
+  *data = enumeration.entries[0];
+  enumeration.next = 1;
+  std::intptr_t handle = g_nextHandle++;
+  g_enumerations.emplace(handle, std::move(enumeration));
+  return handle;
+}
+
+int _findnext(std::intptr_t handle, FindData* data) {
+  auto it = g_enumerations.find(handle);
+  if (it == g_enumerations.end()) return -1;
+  Enumeration& e = it->second;
+  if (e.next >= e.entries.size()) return -1;
+  *data = e.entries[e.next++];
+  return 0;
+}
+
+int _findclose(std::intptr_t handle) {
+  return g_enumerations.erase(handle) ? 0 : -1;
+}
+
+// ---- Files and folders ----------------------------------------------------
+
+bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
+  std::string to = ResolvePath(destination);
+  if (internal::InjectedFault(FaultOp::Copy, to)) return false;
+  std::string from = ResolvePath(source);
+  struct stat st;
+  if (failIfExists && ::lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
+  std::string bytes;
+  if (!ReadResolved(from, bytes)) return false;
+  mode_t mode = 0644;
+  if (::stat(from.c_str(), &st) == 0) mode = st.st_mode & 0777;
+  return ReplaceAtomically(to, bytes, mode);
+}
+
+bool ReadFileBytes(const char* path, std::string& out) {
+  std::string resolved = ResolvePath(path);
+  if (internal::InjectedFault(FaultOp::Read, resolved)) return false;
+  return ReadResolved(resolved, out);
+}
+
+bool ReplaceFileContents(const char* path, std::string_view bytes) {
+  std::string resolved = ResolvePath(path);
+  if (internal::InjectedFault(FaultOp::Write, resolved)) return false;
+  return ReplaceAtomically(resolved, bytes, 0666);
+}
+
+int _mkdir(const char* path) {
+  std::string resolved = ResolvePath(path);
+  if (internal::InjectedFault(FaultOp::Mkdir, resolved)) {
+    errno = EIO;
+    return -1;
+  }
+  if (::mkdir(resolved.c_str(), 0777) == 0) return 0;
+  Fail(errno);
+  return -1;
+}
+
+int remove(const char* path) {
+  std::string resolved = ResolvePath(path);
+  if (internal::InjectedFault(FaultOp::Remove, resolved)) {
+    errno = EIO;
+    return -1;
+  }
+  // Files only, as on Windows: a folder is never removed by this call.
+  if (::unlink(resolved.c_str()) == 0) return 0;
+  Fail(errno == EISDIR ? EACCES : errno);
+  return -1;
+}
+
+std::FILE* fopen(const char* path, const char* mode) {
+  std::string resolved = ResolvePath(path);
+  struct stat st;
+  // Windows cannot open a folder as a file; Linux can.
+  if (::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(EISDIR);
+    return nullptr;
+  }
+  std::string posixMode;
+  for (const char* m = mode; *m; ++m)
+    if (*m != 't') posixMode += *m;
+  std::FILE* file = std::fopen(resolved.c_str(), posixMode.c_str());
+  if (!file) Fail(errno);
+  return file;
+}
+
+int fclose(std::FILE* file) { return std::fclose(file); }
+
+unsigned GetCurrentDirectoryA(unsigned size, char* buffer) {
+  std::vector<char> cwd(PATH_MAX + 1);
+  if (!::getcwd(cwd.data(), cwd.size())) {
+    Fail(errno);
+    return 0;
+  }
+  std::size_t length = std::strlen(cwd.data());
+  if (length + 1 > size) return static_cast<unsigned>(length + 1);
+  std::memcpy(buffer, cwd.data(), length + 1);
+  return static_cast<unsigned>(length);
+}
+
+namespace internal {
+
+bool GetFileStamp(const char* path, FileStamp& stamp) {
+  struct stat st;
+  if (::stat(ResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                   static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  stamp.changed = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
+                  static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
+  return true;
+}
+
+}  // namespace internal
+}  // namespace platform

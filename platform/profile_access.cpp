@@ -1,0 +1,139 @@
+// The profile functions on our INI engine. A few recently used files stay
+// parsed, keyed by the path as the caller spelled it and checked against the
+// file's stamp on every call, so the many reads of a mission or id list in a
+// row parse it once while a file changed behind our back is read afresh.
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ini_document.h"
+#include "platform/platform.h"
+#include "platform/seam_internal.h"
+
+namespace platform {
+namespace {
+
+using internal::FileStamp;
+
+struct CachedFile {
+  std::string path;
+  FileStamp stamp;
+  std::shared_ptr<const IniDocument> document;
+};
+
+// Small on purpose: the files read again and again are the mission, the id
+// list and the state file; profiles are read once each, and keeping
+// thousands of them would only cost memory.
+constexpr std::size_t kCacheSize = 6;
+std::list<CachedFile> g_cache;  // most recently used first
+
+std::list<CachedFile>::iterator FindCached(const std::string& path) {
+  return std::find_if(g_cache.begin(), g_cache.end(),
+                      [&](const CachedFile& f) { return f.path == path; });
+}
+
+void Remember(const std::string& path, const FileStamp& stamp,
+              std::shared_ptr<const IniDocument> document) {
+  auto it = FindCached(path);
+  if (it != g_cache.end()) g_cache.erase(it);
+  g_cache.push_front({path, stamp, std::move(document)});
+  if (g_cache.size() > kCacheSize) g_cache.pop_back();
+}
+
+// The parsed file, or null when it is missing or cannot be read (both read
+// as an empty file, as Windows reads them).
+std::shared_ptr<const IniDocument> Load(const char* path) {
+  FileStamp stamp;
+  std::string key = path;
+  if (!internal::GetFileStamp(path, stamp)) {
+    auto it = FindCached(key);
+    if (it != g_cache.end()) g_cache.erase(it);
+    return nullptr;
+  }
+  auto it = FindCached(key);
+  if (it != g_cache.end() && it->stamp == stamp) {
+    g_cache.splice(g_cache.begin(), g_cache, it);
+    return g_cache.front().document;
+  }
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return nullptr;
+  auto document = std::make_shared<const IniDocument>(std::move(bytes));
+  Remember(key, stamp, document);
+  return document;
+}
+
+// Applies `edit` to the file's current text and replaces the file with the
+// result. A missing file starts empty; a file that exists but cannot be read
+// is not overwritten.
+template <typename Edit>
+bool Rewrite(const char* path, Edit edit) {
+  FileStamp stamp;
+  std::shared_ptr<const IniDocument> current;
+  if (internal::GetFileStamp(path, stamp)) {
+    current = Load(path);
+    if (!current) return false;
+  }
+  IniDocument updated = current ? *current : IniDocument();
+  if (!edit(updated)) {
+    internal::SetLastError("a name or value holds a line break");
+    return false;
+  }
+  if (!ReplaceFileContents(path, updated.text())) {
+    auto it = FindCached(path);
+    if (it != g_cache.end()) g_cache.erase(it);
+    return false;
+  }
+  if (internal::GetFileStamp(path, stamp))
+    Remember(path, stamp,
+             std::make_shared<const IniDocument>(std::move(updated)));
+  return true;
+}
+
+}  // namespace
+
+void FlushProfileCache() { g_cache.clear(); }
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key,
+                                  const char* def, char* buffer, unsigned size,
+                                  const char* path) {
+  if (size == 0) return 0;
+  std::string_view value = def ? def : "";
+  auto document = Load(path);
+  std::optional<std::string_view> found;
+  if (document) found = document->Find(section, key);
+  if (found) value = *found;
+  std::size_t count = std::min<std::size_t>(value.size(), size - 1);
+  std::memcpy(buffer, value.data(), count);
+  buffer[count] = '\0';
+  return static_cast<unsigned>(count);
+}
+
+int GetPrivateProfileIntA(const char* section, const char* key, int def,
+                          const char* path) {
+  auto document = Load(path);
+  if (!document) return def;
+  auto found = document->Find(section, key);
+  return found ? ParseProfileInt(*found, def) : def;
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key,
+                                const char* value, const char* path) {
+  return Rewrite(path, [&](IniDocument& document) {
+    return document.SetValue(section, key, value);
+  });
+}
+
+bool WritePrivateProfileSectionA(const char* section, const char* lines,
+                                 const char* path) {
+  std::vector<std::string_view> list;
+  for (const char* line = lines; line && *line; line += std::strlen(line) + 1)
+    list.emplace_back(line);
+  return Rewrite(path, [&](IniDocument& document) {
+    return document.ReplaceSection(section, list);
+  });
+}
+
+}  // namespace platform

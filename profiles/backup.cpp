@@ -1,0 +1,179 @@
+// The backup: edition detection, then, once per install, a copy of every
+// gun-carrying object and ship profile into the work folder's backup tree.
+// The state file is written last, so its presence means "complete".
+#include "profiles/backup.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "layout/bounded_format.h"
+#include "layout/layout.h"
+#include "profiles/operation_support.h"
+
+namespace {
+
+using platform::FindData;
+
+constexpr const char* kCaption = "Unable to complete backup";
+constexpr const char* kNoGameText =
+    "Invalid installation!!!\nCould not locate CFS or CFS2 executable.\n\n"
+    "TOLVEX must be in tolvex folder in\nyour main CFS or CFS2 folder";
+
+bool EntryExists(const char* name) {
+  FolderEnumeration probe(name);
+  return probe.found();
+}
+
+// _mkdir where an existing folder counts as success.
+bool MakeFolder(const char* path) {
+  return platform::_mkdir(path) == 0 || errno == EEXIST;
+}
+
+bool CarriesGuns(const std::string& profilePath) {
+  char gun[4096];
+  return platform::GetPrivateProfileStringA(kGunsSection, kGunKey, "", gun,
+                                            sizeof gun,
+                                            profilePath.c_str()) > 0;
+}
+
+int CopyFailure(const std::string& source) {
+  return ShowFailure(kCaption, "Could not back up " + source);
+}
+
+// A "SIM" value names a file inside the ship's own folder; a separator or a
+// drive would lead the copy anywhere on disk.
+bool LeavesShipFolder(const char* sim) {
+  return std::strpbrk(sim, "\\/:") != nullptr;
+}
+
+int BackUpObjectProfiles() {
+  std::string pattern;
+  if (!FormatPath(pattern, kCaption, "%s\\%s\\*.dp", g_workDir,
+                  kGameObjectsDir))
+    return 1;
+  FolderEnumeration objects(pattern.c_str());
+  if (!objects.found())
+    return ShowFailure(kCaption, "Could not locate any original object DP's");
+  do {
+    const char* name = objects.entry().name;
+    std::string source, copy;
+    if (!FormatPath(source, kCaption, "%s\\%s\\%s", g_workDir, kGameObjectsDir,
+                    name))
+      return 1;
+    if (!CarriesGuns(source)) continue;
+    if (!FormatPath(copy, kCaption, "%s\\%s\\%s", g_workDir, kBackupObjectsDir,
+                    name))
+      return 1;
+    if (!platform::CopyFileA(source.c_str(), copy.c_str(), false))
+      return CopyFailure(source);
+  } while (objects.Next());
+  return 0;
+}
+
+// One ship's profiles, as its ship.cfg lists them. Clears `noProfileSeen`
+// once one of them opens.
+int BackUpShip(const char* ship, bool& noProfileSeen) {
+  std::string config;
+  if (!FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", g_workDir,
+                  kGameShipsDir, ship))
+    return 1;
+  bool folderPending = true;
+  for (int i = 0;; ++i) {
+    char section[32];
+    std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
+    char sim[kMaxPath];
+    if (platform::GetPrivateProfileStringA(section, kSimKey, "", sim,
+                                           sizeof sim, config.c_str()) == 0)
+      return 0;
+    std::string profile;
+    if (!FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", g_workDir,
+                    kGameShipsDir, ship, sim))
+      return 1;
+    std::FILE* file = LeavesShipFolder(sim)
+                          ? nullptr
+                          : platform::fopen(profile.c_str(), "rb");
+    if (!file)
+      return ShowFailure(
+          kCaption,
+          FormatText("Error is original ship config '%s.cfg', could not "
+                     "open %s.dp",
+                     ship, sim));
+    noProfileSeen = false;
+    int result = 0;
+    if (CarriesGuns(profile)) {
+      std::string folder, copy;
+      if (!FormatPath(folder, kCaption, "%s\\%s\\%s", g_workDir,
+                      kBackupShipsDir, ship) ||
+          !FormatPath(copy, kCaption, "%s\\%s\\%s\\%s.dp", g_workDir,
+                      kBackupShipsDir, ship, sim)) {
+        result = 1;
+      } else if (folderPending && !MakeFolder(folder.c_str())) {
+        result =
+            ShowFailure(kCaption, "Error creating a backup ship subfolder");
+      } else {
+        folderPending = false;
+        if (!platform::CopyFileA(profile.c_str(), copy.c_str(), false))
+          result = CopyFailure(profile);
+      }
+    }
+    platform::fclose(file);
+    if (result != 0) return result;
+  }
+}
+
+int BackUpShipProfiles() {
+  std::string pattern;
+  if (!FormatPath(pattern, kCaption, "%s\\%s\\*.", g_workDir, kGameShipsDir))
+    return 1;
+  FolderEnumeration ships(pattern.c_str());
+  if (!ships.found())
+    return ShowFailure(kCaption, "Could not locate the original SHIPS folder");
+  bool noProfileSeen = true;
+  do {
+    const char* name = ships.entry().name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (BackUpShip(name, noProfileSeen) != 0) return 1;
+  } while (ships.Next());
+  if (noProfileSeen)
+    return ShowFailure(kCaption, "Could not locate any original ships");
+  return 0;
+}
+
+}  // namespace
+
+int BackupGameProfiles(int showNotice) {
+  if (EntryExists(kCfsExe)) {
+    g_edition = kEditionCfs;
+  } else if (EntryExists(kCfs2Exe)) {
+    g_edition = kEditionCfs2;
+  } else {
+    return ShowFailure("Error", kNoGameText);
+  }
+
+  if (std::FILE* state = platform::fopen(kStateFile, "rt")) {
+    platform::fclose(state);
+    return 0;
+  }
+
+  if (!MakeFolder(kBackupDir))
+    return ShowFailure(kCaption, "Could not create BACKUP folder");
+  if (!MakeFolder(kBackupObjectsDir))
+    return ShowFailure(kCaption, "Could not create BACKUP\\OBJECTS_DP folder");
+  if (g_edition == kEditionCfs2 && !MakeFolder(kBackupShipsDir))
+    return ShowFailure(kCaption, "Could not create BACKUP\\SHIPS folder");
+
+  if (BackUpObjectProfiles() != 0) return 1;
+  if (g_edition == kEditionCfs2 && BackUpShipProfiles() != 0) return 1;
+
+  std::string state;
+  if (!FormatPath(state, kCaption, "%s\\%s", g_workDir, kStateFile)) return 1;
+  if (!platform::WritePrivateProfileStringA(kMainSection, kLastSaveKey, "4",
+                                            state.c_str()))
+    return ShowFailure(kCaption, "Could not write " + state);
+
+  if (showNotice == 1)
+    platform::MessageBoxA(nullptr, "DP's successfully backed up.", "FYI",
+                          platform::kMbIconInformation);
+  return 0;
+}
