@@ -31,9 +31,9 @@ inline constexpr int kIdOk = 1;
 int MessageBoxA(WindowHandle owner, const char* text, const char* caption,
                 unsigned style);
 
-using MessageBoxHandler = std::function<int(
-    WindowHandle owner, const std::string& text, const std::string& caption,
-    unsigned style)>;
+using MessageBoxHandler =
+    std::function<int(WindowHandle owner, const std::string& text,
+                      const std::string& caption, unsigned style)>;
 // Installs the front end's way of showing messages; returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
@@ -46,8 +46,8 @@ int GetPrivateProfileIntA(const char* section, const char* key, int def,
                           const char* path);
 // Copies at most size - 1 characters and a terminator; returns the count.
 unsigned GetPrivateProfileStringA(const char* section, const char* key,
-                                  const char* def, char* buffer,
-                                  unsigned size, const char* path);
+                                  const char* def, char* buffer, unsigned size,
+                                  const char* path);
 // False when the file cannot be written, or when a name or the value holds a
 // line break (it would inject lines into the file).
 [[nodiscard]] bool WritePrivateProfileStringA(const char* section,
