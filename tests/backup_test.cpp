@@ -1,0 +1,269 @@
+// The backup end to end on small installs: edition detection, what is
+// copied, every message with its caption, and the failures it must report.
+#include "profiles/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "support/install_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::InstallFixture;
+using testing_support::MessageRecorder;
+
+constexpr const char* kBackupCaption = "Unable to complete backup";
+const std::string kNotice = "FYI: DP's successfully backed up.";
+
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> names;
+  if (!fs::exists(root)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    names.push_back(fs::relative(e.path(), root).generic_string() +
+                    (e.is_directory() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A small CFS2 install: two object profiles with guns, one without, two
+// ships of which one carries guns.
+void WriteCfs2Install(const InstallFixture& install) {
+  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
+  install.Write("objects_dp/PILLBOX.DP", InstallFixture::Profile(true, 2));
+  install.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
+  install.Write("ships/yamato/ship.cfg",
+                InstallFixture::ShipConfig({"yamato", "yamato_aft"}));
+  install.Write("ships/yamato/yamato.dp", InstallFixture::Profile(true, 2));
+  install.Write("ships/yamato/yamato_aft.dp", InstallFixture::Profile(false));
+  install.Write("ships/barge/ship.cfg", InstallFixture::ShipConfig({"barge"}));
+  install.Write("ships/barge/barge.dp", InstallFixture::Profile(false));
+}
+
+TEST(BackupTest, FirstRunCopiesGunCarryingProfilesAndMarksCompletion) {
+  InstallFixture install;
+  WriteCfs2Install(install);
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(1), 0);
+  EXPECT_EQ(g_edition, kEditionCfs2);
+  EXPECT_EQ(Tree(install.work() / "backups"),
+            (std::vector<std::string>{
+                "objects_dp/", "objects_dp/PILLBOX.DP", "objects_dp/bunker.dp",
+                "ships/", "ships/yamato/", "ships/yamato/yamato.dp"}));
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"),
+            install.Read("objects_dp/bunker.dp"));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=4\r\n");
+  ASSERT_EQ(recorder.Lines(), std::vector<std::string>{kNotice});
+  EXPECT_EQ(recorder.messages[0].owner, nullptr);
+  EXPECT_EQ(recorder.messages[0].style, platform::kMbIconInformation);
+}
+
+TEST(BackupTest, NoNoticeForReBackup) {
+  InstallFixture install;
+  WriteCfs2Install(install);
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
+}
+
+TEST(BackupTest, PresentStateFileCopiesNothingButStillDetectsTheEdition) {
+  InstallFixture install(1);
+  WriteCfs2Install(install);
+  install.Write("tolvex/tolvex.ini", "[MAIN]\nLAST_SAVE=2\n");
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(1), 0);
+  EXPECT_EQ(g_edition, kEditionCfs);
+  EXPECT_FALSE(install.Exists("tolvex/backups"));
+  EXPECT_TRUE(recorder.messages.empty());
+
+  install.Remove("combatfs.exe");
+  EXPECT_EQ(BackupGameProfiles(1), 1);
+  EXPECT_EQ(g_edition, kEditionCfs);  // unchanged by the failed detection
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_EQ(recorder.messages[0].caption, "Error");
+  EXPECT_EQ(recorder.messages[0].text,
+            "Invalid installation!!!\nCould not locate CFS or CFS2 "
+            "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS "
+            "or CFS2 folder");
+  EXPECT_EQ(recorder.messages[0].owner, InstallFixture::OwnerMarker());
+  EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
+}
+
+TEST(BackupTest, BothExecutablesMeanCfsWhichHasNoShips) {
+  InstallFixture install(2);
+  WriteCfs2Install(install);
+  install.WriteRaw("COMBATFS.EXE", "");
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(g_edition, kEditionCfs);
+  EXPECT_EQ(Tree(install.work() / "backups"),
+            (std::vector<std::string>{"objects_dp/", "objects_dp/PILLBOX.DP",
+                                      "objects_dp/bunker.dp"}));
+}
+
+TEST(BackupTest, LetterCaseOfEveryNameIsIgnored) {
+  InstallFixture install(0);
+  install.WriteRaw("CFS2.EXE", "");
+  install.Write("OBJECTS_DP/BUNKER.DP", InstallFixture::Profile(true, 1));
+  install.Write("Ships/Yamato/SHIP.CFG", "[fltsim.0]\nsim=Yamato\n");
+  install.Write("Ships/Yamato/YAMATO.DP", InstallFixture::Profile(true, 2));
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0)
+      << ::testing::PrintToString(recorder.Lines());
+  // Object names keep the enumeration's case; ship profiles the SIM value's,
+  // with a lower-case ".dp".
+  EXPECT_EQ(
+      Tree(install.work() / "backups"),
+      (std::vector<std::string>{"objects_dp/", "objects_dp/BUNKER.DP", "ships/",
+                                "ships/Yamato/", "ships/Yamato/Yamato.dp"}));
+}
+
+TEST(BackupTest, ShipConfigurationsEdgeCases) {
+  InstallFixture install;
+  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
+  // A gap ends the list; a SIM listed twice is copied twice (same name).
+  install.Write("ships/kongo/ship.cfg",
+                "[FLTSIM.0]\nSIM=kongo\n[FLTSIM.1]\nSIM=kongo\n"
+                "[FLTSIM.3]\nSIM=missing\n");
+  install.Write("ships/kongo/kongo.dp", InstallFixture::Profile(true, 2));
+  // No ship.cfg, and a ship.cfg without SIM: nothing, no message.
+  install.Write("ships/empty/readme.txt", "nothing");
+  install.Write("ships/nosim/ship.cfg", "[FLTSIM.0]\ntitle=x\n");
+  // A plain file without extension counts as a ship without ship.cfg; a
+  // folder with a dot is not listed at all.
+  install.Write("ships/stray", "x");
+  install.Write("ships/v1.5/ship.cfg", InstallFixture::ShipConfig({"gone"}));
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0)
+      << ::testing::PrintToString(recorder.Lines());
+  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_EQ(Tree(install.work() / "backups" / "ships"),
+            (std::vector<std::string>{"kongo/", "kongo/kongo.dp"}));
+}
+
+TEST(BackupTest, ProfilesWithoutGunsMakeNoShipFolderAndStillSucceed) {
+  InstallFixture install;
+  install.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
+  install.Write("objects_dp/empty.dp", "[GUNS.0]\nGUN.0=\n");
+  install.Write("ships/barge/ship.cfg", InstallFixture::ShipConfig({"barge"}));
+  install.Write("ships/barge/barge.dp", InstallFixture::Profile(false));
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(Tree(install.work() / "backups"),
+            (std::vector<std::string>{"objects_dp/", "ships/"}));
+}
+
+// Each case: an install that fails, and the one message it must show.
+TEST(BackupTest, FailuresShowTheirMessageAndWriteNoStateFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;
+  } cases[] = {
+      {"no object profiles",
+       {{"objects_dp/readme.txt", "x"}},
+       "Could not locate any original object DP's"},
+      {"no ships folder",
+       {{"objects_dp/a.dp", InstallFixture::Profile(true, 1)}},
+       "Could not locate the original SHIPS folder"},
+      {"ships without ships",
+       {{"objects_dp/a.dp", InstallFixture::Profile(true, 1)},
+        {"ships/empty/ship.cfg", "[FLTSIM.0]\n"}},
+       "Could not locate any original ships"},
+      {"SIM names a missing profile",
+       {{"objects_dp/a.dp", InstallFixture::Profile(true, 1)},
+        {"ships/kongo/ship.cfg", InstallFixture::ShipConfig({"kongo", "aft"})},
+        {"ships/kongo/kongo.dp", InstallFixture::Profile(true, 1)}},
+       "Error is original ship config 'kongo.cfg', could not open aft.dp"},
+      {"SIM leaves the ship's folder",
+       {{"objects_dp/a.dp", InstallFixture::Profile(true, 1)},
+        {"ships/kongo/ship.cfg",
+         InstallFixture::ShipConfig({"..\\..\\objects_dp\\a"})}},
+       "Error is original ship config 'kongo.cfg', could not open "
+       "..\\..\\objects_dp\\a.dp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install;
+    for (const auto& [path, text] : c.files) install.Write(path, text);
+    MessageRecorder recorder;
+    EXPECT_EQ(BackupGameProfiles(1), 1);
+    EXPECT_EQ(recorder.Lines(),
+              std::vector<std::string>{std::string(kBackupCaption) + ": " +
+                                       c.message});
+    EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+  }
+}
+
+TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
+  struct Case {
+    platform::FaultOp op;
+    const char* pathPart;
+    std::string message;  // after the caption
+  } cases[] = {
+      {platform::FaultOp::Mkdir, "backups", "Could not create BACKUP folder"},
+      {platform::FaultOp::Mkdir, "objects_dp",
+       "Could not create BACKUP\\OBJECTS_DP folder"},
+      {platform::FaultOp::Mkdir, "ships",
+       "Could not create BACKUP\\SHIPS folder"},
+      {platform::FaultOp::Mkdir, "kongo",
+       "Error creating a backup ship subfolder"},
+      {platform::FaultOp::Copy, "PILLBOX.DP",
+       "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP"},
+      {platform::FaultOp::Copy, "kongo.dp",
+       "Could not back up {W}\\..\\ships\\kongo\\kongo.dp"},
+      {platform::FaultOp::Write, "tolvex.ini",
+       "Could not write {W}\\tolvex.ini"},
+      {platform::FaultOp::Rename, "tolvex.ini",
+       "Could not write {W}\\tolvex.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    InstallFixture install;
+    install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
+    install.Write("objects_dp/PILLBOX.DP", InstallFixture::Profile(true, 2));
+    install.Write("ships/kongo/ship.cfg",
+                  InstallFixture::ShipConfig({"kongo"}));
+    install.Write("ships/kongo/kongo.dp", InstallFixture::Profile(true, 2));
+    std::string part = c.pathPart;
+    bool mkdir = c.op == platform::FaultOp::Mkdir;
+    platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
+      if (op != c.op) return false;
+      // Folder faults hit the folder itself, not the ones above it.
+      return mkdir ? path.size() >= part.size() &&
+                         path.compare(path.size() - part.size(), part.size(),
+                                      part) == 0
+                   : path.find(part) != std::string::npos;
+    });
+    MessageRecorder recorder;
+    EXPECT_EQ(BackupGameProfiles(1), 1);
+    std::string expected = c.message;
+    if (auto at = expected.find("{W}"); at != std::string::npos)
+      expected.replace(at, 3, g_workDir);
+    EXPECT_EQ(recorder.Lines(),
+              std::vector<std::string>{std::string(kBackupCaption) + ": " +
+                                       expected});
+    platform::SetFaultHook(nullptr);
+    EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+  }
+}
+
+TEST(BackupTest, APathThatWouldNotFitFailsNamingIt) {
+  InstallFixture install;
+  std::string longName(240, 'x');
+  install.Write("objects_dp/" + longName + ".dp",
+                InstallFixture::Profile(true, 1));
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 1);
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_EQ(recorder.messages[0].caption, kBackupCaption);
+  EXPECT_NE(recorder.messages[0].text.find("Path too long"), std::string::npos);
+  EXPECT_NE(recorder.messages[0].text.find(longName), std::string::npos);
+  EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+}
+
+}  // namespace

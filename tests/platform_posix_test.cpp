@@ -1,0 +1,209 @@
+// The POSIX backend of the seam on a real temporary folder: Windows-style
+// paths, letter case, NTFS order, atomic replacement, fault injection.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "platform/platform.h"
+#include "platform/posix/path_resolution.h"
+#include "support/install_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::InstallFixture;
+
+std::vector<std::string> Enumerate(const std::string& pattern) {
+  std::vector<std::string> names;
+  platform::FindData data;
+  std::intptr_t handle = platform::_findfirst(pattern.c_str(), &data);
+  if (handle == -1) return names;
+  do names.push_back(data.name);
+  while (platform::_findnext(handle, &data) == 0);
+  EXPECT_EQ(platform::_findclose(handle), 0);
+  return names;
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WildcardTest, MatchesAsWindowsDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.dp", "bunker.dp", true},
+      {"*.dp", "BUNKER.DP", true},
+      {"*.dp", ".dp", true},
+      {"*.dp", "a.b.dp", true},
+      {"*.dp", "bunker.cdp", false},
+      {"*.dp", "bunker.dpx", false},
+      {"*.dp", "dp", false},
+      {"*.", "yamato", true},
+      {"*.", ".", true},
+      {"*.", "..", true},
+      {"*.", "ship.cfg", false},
+      {"*.", "a.b", false},
+      {"b?nker.dp", "bunker.dp", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
+    EXPECT_EQ(platform::posix::WildcardMatch(c.pattern, c.name), c.match);
+  }
+}
+
+TEST(EnumerationTest, DeliversNtfsOrderAndFiltersByPattern) {
+  InstallFixture install;
+  for (const char* name : {"b.dp", "A_B.dp", "AAB.dp", "a.DP", "B.dp", "c.cdp",
+                           "notes.txt", "ship"})
+    install.WriteRaw(std::string("objects_dp/") + name, "x");
+  fs::create_directories(install.game() / "objects_dp" / "yamato");
+  EXPECT_EQ(
+      Enumerate("..\\objects_dp\\*.dp"),
+      (std::vector<std::string>{"a.DP", "AAB.dp", "A_B.dp", "B.dp", "b.dp"}));
+  EXPECT_EQ(Enumerate("..\\OBJECTS_DP\\*."),
+            (std::vector<std::string>{".", "..", "ship", "yamato"}));
+  EXPECT_EQ(Enumerate("..\\missing\\*.dp"), std::vector<std::string>{});
+  EXPECT_EQ(Enumerate("..\\objects_dp\\*.mis"), std::vector<std::string>{});
+  // A plain name tests existence and gives the name as it is on disk.
+  EXPECT_EQ(Enumerate("..\\OBJECTS_dp\\NOTES.TXT"),
+            std::vector<std::string>{"notes.txt"});
+}
+
+TEST(PathResolutionTest, EveryComponentIgnoresCaseAndDotDotIsKept) {
+  InstallFixture install;
+  install.Write("Ships/Yamato/Yamato.DP", "[GUNS.0]\nGUN.0=x\n");
+  char value[16];
+  std::string path = std::string(g_workDir) + "\\..\\SHIPS\\yamato\\yamato.dp";
+  EXPECT_EQ(platform::GetPrivateProfileStringA("guns.0", "gun.0", "", value,
+                                               sizeof value, path.c_str()),
+            1u);
+  EXPECT_STREQ(value, "x");
+  std::FILE* file = platform::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  platform::fclose(file);
+}
+
+TEST(PathResolutionTest, WritesActOnTheFileInItsOwnCase) {
+  InstallFixture install;
+  install.Write("objects_dp/BUNKER.DP", "[a]\nk=1\n");
+  install.Write("source.dp", "new bytes");
+  std::string objects = std::string(g_workDir) + "\\..\\objects_dp\\";
+  ASSERT_TRUE(
+      platform::CopyFileA((std::string(g_workDir) + "\\..\\source.dp").c_str(),
+                          (objects + "bunker.dp").c_str(), false));
+  ASSERT_TRUE(platform::WritePrivateProfileStringA(
+      "a", "k", "2", (objects + "Bunker.Dp").c_str()));
+  EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
+            std::vector<std::string>{"BUNKER.DP"});
+  EXPECT_EQ(install.Read("objects_dp/BUNKER.DP"),
+            "new bytes\r\n[a]\r\nk=2\r\n");
+  EXPECT_EQ(platform::remove((objects + "bunker.DP").c_str()), 0);
+  EXPECT_FALSE(install.Exists("objects_dp/BUNKER.DP"));
+}
+
+TEST(PathResolutionTest, MkdirAndRemoveFollowWindowsRules) {
+  InstallFixture install;
+  EXPECT_EQ(platform::_mkdir("Backups"), 0);
+  errno = 0;
+  EXPECT_EQ(platform::_mkdir("BACKUPS"), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(platform::_mkdir("backups\\OBJECTS_DP"), 0);
+  EXPECT_TRUE(fs::is_directory(install.work() / "Backups" / "OBJECTS_DP"));
+  // remove deletes files only; a folder stays, as on Windows.
+  EXPECT_EQ(platform::remove("backups\\objects_dp"), -1);
+  EXPECT_TRUE(fs::is_directory(install.work() / "Backups" / "OBJECTS_DP"));
+  EXPECT_EQ(platform::remove("missing.ini"), -1);
+  // A folder does not open as a file.
+  EXPECT_EQ(platform::fopen("backups", "rt"), nullptr);
+}
+
+TEST(AtomicReplaceTest, LeavesNoTemporaryFileAndKeepsLinks) {
+  InstallFixture install;
+  install.WriteRaw("real/target.dp", "old");
+  fs::create_directories(install.game() / "objects_dp");
+  fs::create_symlink(install.game() / "real" / "target.dp",
+                     install.game() / "objects_dp" / "link.dp");
+  std::string link = std::string(g_workDir) + "\\..\\objects_dp\\link.dp";
+  ASSERT_TRUE(platform::ReplaceFileContents(link.c_str(), "new"));
+  EXPECT_TRUE(fs::is_symlink(install.game() / "objects_dp" / "link.dp"));
+  EXPECT_EQ(install.Read("real/target.dp"), "new");
+  EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
+            std::vector<std::string>{"link.dp"});
+  EXPECT_EQ(FilesIn(install.game() / "real"),
+            std::vector<std::string>{"target.dp"});
+}
+
+TEST(AtomicReplaceTest, InjectedFaultsLeaveTheFileAsItWas) {
+  for (platform::FaultOp op :
+       {platform::FaultOp::Write, platform::FaultOp::Rename,
+        platform::FaultOp::Copy}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    InstallFixture install;
+    install.WriteRaw("objects_dp/a.dp", "old");
+    install.WriteRaw("b.dp", "new");
+    platform::SetFaultHook([op](platform::FaultOp o, const std::string& path) {
+      return o == op && path.find("a.dp") != std::string::npos;
+    });
+    std::string target = std::string(g_workDir) + "\\..\\objects_dp\\a.dp";
+    bool ok = op == platform::FaultOp::Copy
+                  ? platform::CopyFileA(
+                        (std::string(g_workDir) + "\\..\\b.dp").c_str(),
+                        target.c_str(), false)
+                  : platform::ReplaceFileContents(target.c_str(), "new");
+    EXPECT_FALSE(ok);
+    EXPECT_NE(platform::LastErrorText(), "");
+    EXPECT_EQ(install.Read("objects_dp/a.dp"), "old");
+    EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
+              std::vector<std::string>{"a.dp"});
+  }
+}
+
+TEST(ProfileAccessTest, ReadsAgainAfterTheFileChangesAndRefusesLineBreaks) {
+  InstallFixture install;
+  install.WriteRaw("tolvex/tolvex.ini", "[MAIN]\r\nLAST_SAVE=1\r\n");
+  EXPECT_EQ(
+      platform::GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, "tolvex.ini"), 1);
+  // Written behind the cache's back, without the fixture's flush.
+  {
+    std::FILE* f = std::fopen("tolvex.ini", "wb");
+    std::fputs("[MAIN]\r\nLAST_SAVE=24\r\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(
+      platform::GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, "tolvex.ini"),
+      24);
+  EXPECT_FALSE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "evil\r\n[MAIN]", "x", "tolvex.ini"));
+  EXPECT_FALSE(platform::WritePrivateProfileStringA(
+      "MAIN", "LAST_SAVE", "1\nLAST_SAVE=2", "tolvex.ini"));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=24\r\n");
+  // A missing file is created with CRLF lines.
+  ASSERT_TRUE(platform::WritePrivateProfileStringA("S", "k", "v", "new.ini"));
+  EXPECT_EQ(install.Read("tolvex/new.ini"), "[S]\r\nk=v\r\n");
+  char value[8];
+  EXPECT_EQ(
+      platform::GetPrivateProfileStringA("S", "k", "", value, 1, "new.ini"),
+      0u);
+  EXPECT_STREQ(value, "");
+}
+
+TEST(CurrentDirectoryTest, ReportsTheSizeNeededWhenTheBufferIsShort) {
+  InstallFixture install;
+  char buffer[260];
+  unsigned length = platform::GetCurrentDirectoryA(sizeof buffer, buffer);
+  EXPECT_EQ(std::string(buffer, length), fs::current_path().string());
+  char tiny[4];
+  EXPECT_EQ(platform::GetCurrentDirectoryA(sizeof tiny, tiny), length + 1);
+}
+
+}  // namespace
