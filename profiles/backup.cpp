@@ -142,7 +142,7 @@ int BackUpShipProfiles() {
 
 }  // namespace
 
-int BackupGameProfiles(int showNotice) {
+int DetectGameEdition() {
   if (EntryExists(kCfsExe)) {
     g_edition = kEditionCfs;
   } else if (EntryExists(kCfs2Exe)) {
@@ -150,6 +150,11 @@ int BackupGameProfiles(int showNotice) {
   } else {
     return ShowFailure("Error", kNoGameText);
   }
+  return 0;
+}
+
+int BackupGameProfiles(int showNotice) {
+  if (DetectGameEdition() != 0) return 1;
 
   if (std::FILE* state = platform::fopen(kStateFile, "rt")) {
     platform::fclose(state);

@@ -7,3 +7,8 @@
 // into "backups" and writes the state file last. showNotice 1 announces
 // success. 0 on success; 1 after the failure has been shown.
 int BackupGameProfiles(int showNotice);
+
+// The backup's first step alone, for front ends that must write nothing:
+// sets g_edition from the game executable beside the work folder. 0 on
+// success; 1 after showing the failure, g_edition then unchanged.
+int DetectGameEdition();
