@@ -1,0 +1,52 @@
+// Every text the dialogs show: captions, control labels and the messages of
+// the main dialog's commands, kept in one place for both windows.
+#pragma once
+
+namespace ui_text {
+
+// Captions.
+inline constexpr const char* kMainCaption = "Tolvex for CFS1/CFS2";
+inline constexpr const char* kAboutCaption = "About tolvex";
+inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kNoticeCaption = "FYI";
+
+// Controls of the main dialog.
+inline constexpr const char* kSwapLabel = "Swap";
+inline constexpr const char* kQuitLabel = "Quit";
+inline constexpr const char* kReBackupLabel = "Re-backup";
+inline constexpr const char* kAlliedLabel = "Allied (US/Britain)";
+inline constexpr const char* kAxisLabel = "Axis (Japan/Germany)";
+inline constexpr const char* kRestoreLabel = "Restore DP's";
+inline constexpr const char* kAllegianceLabel = "Select your allegiance";
+
+// The About box and the menu item that opens it ("&" marks the mnemonic).
+inline constexpr const char* kAboutMenuItem = "&About tolvex...";
+inline constexpr const char* kAboutVersion = "tolvex Version 1.2";
+inline constexpr const char* kAboutSecondLine = "Friendly skies for CFS hosts";
+inline constexpr const char* kOkLabel = "OK";
+
+// Start.
+inline constexpr const char* kNoCurrentDirectory =
+    "Could not get current directory";
+inline constexpr const char* kInitialBackupFailed =
+    "Error doing initial backing up\nof damage profiles.";
+
+// Swap, by choice.
+inline constexpr const char* kAlliedSwapped =
+    "Allied mission objects and\nships are now friendly.";
+inline constexpr const char* kAlliedSwapFailed =
+    "Error swapping to friendly Allies DP's.";
+inline constexpr const char* kAxisSwapped =
+    "Axis mission objects and\nships are now friendly.";
+inline constexpr const char* kAxisSwapFailed =
+    "Error swapping to friendly Axis DP's.";
+inline constexpr const char* kRestored = "Original damage profiles restored";
+inline constexpr const char* kRestoreFailed = "Error restoring original DP's.";
+
+// Re-backup.
+inline constexpr const char* kReBackupRestoreFailed =
+    "Error restoring original DP's before re-backing up";
+inline constexpr const char* kReBackupFailed = "Error backing up DP's";
+inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
+
+}  // namespace ui_text
