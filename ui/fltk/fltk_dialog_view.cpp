@@ -1,0 +1,151 @@
+// The FLTK main window. Every decision is the dialog's; this file only maps
+// FLTK's events to the dialog's commands and its requests to widgets.
+#include "ui/fltk/fltk_dialog_view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+
+#include <cstdint>
+
+#include "ui/dialog_template.h"
+#include "ui/fltk/modal_windows.h"
+#include "ui/profile_tool_dlg.h"
+
+namespace fltk_ui {
+
+// Adds what the window manager's system menu and the framework's F1 give a
+// Windows dialog: a right-click menu and the help key.
+class FltkDialogView::MainWindow : public Fl_Double_Window {
+ public:
+  MainWindow(FltkDialogView& view, const PixelBox& size, const char* caption)
+      : Fl_Double_Window(size.width, size.height, caption), view_(view) {}
+
+  int handle(int event) override {
+    if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+      view_.ShowContextMenu();
+      return 1;
+    }
+    if (event == FL_SHORTCUT && Fl::event_key() == FL_F + 1) {
+      view_.Command(ui::kIdHelp);
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+ private:
+  FltkDialogView& view_;
+};
+
+FltkDialogView::FltkDialogView() {
+  Fl_Group* previous = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  window_ = std::make_unique<MainWindow>(*this, DialogPixels(ui::kMainDialog),
+                                         ui::kMainDialog.caption);
+  controls_ = BuildControls(ui::kMainDialog, icon_, OnButton, this);
+  window_->end();
+  window_->callback(OnClose, this);
+  // The template's position: the top left corner of the screen.
+  window_->position(ui::DialogUnitsToPixelsX(ui::kMainDialog.x),
+                    ui::DialogUnitsToPixelsY(ui::kMainDialog.y));
+  Fl_Group::current(previous);
+  menu_.push_back(Fl_Menu_Item{});
+}
+
+FltkDialogView::~FltkDialogView() = default;
+
+int FltkDialogView::RunModal(CProfileToolDlg& dialog) {
+  dialog_ = &dialog;
+  ended_ = false;
+  result_ = 0;
+  dialog.OnInitDialog();
+  if (!ended_) {
+    window_->show();
+    while (!ended_ && window_->shown()) Fl::wait();
+  }
+  window_->hide();
+  dialog_ = nullptr;
+  return result_;
+}
+
+void FltkDialogView::SetIcon(IconHandle icon, bool /*big*/) {
+  // X11 takes every size at once and picks; both calls name the same icon.
+  const auto* app = static_cast<const AppIcon*>(icon);
+  const Fl_RGB_Image* sizes[] = {app->large.get(), app->small.get()};
+  window_->icons(sizes, 2);
+}
+
+void FltkDialogView::AppendSystemMenuSeparator() { separatorPending_ = true; }
+
+void FltkDialogView::AppendSystemMenuItem(unsigned command, const char* text) {
+  // FLTK draws a divider below an item, so a separator with nothing above
+  // it has nothing to mark.
+  if (separatorPending_ && menu_.size() > 1) {
+    menu_[menu_.size() - 2].flags |= FL_MENU_DIVIDER;
+  }
+  separatorPending_ = false;
+  Fl_Menu_Item item{};
+  item.text = text;
+  item.user_data_ =
+      reinterpret_cast<void*>(static_cast<std::intptr_t>(command));
+  item.labelsize_ = kFontSize + 2;
+  menu_.insert(menu_.end() - 1, item);
+}
+
+void FltkDialogView::CheckRadioButton(int first, int last, int checked) {
+  for (const BuiltControl& control : controls_) {
+    if (control.id < first || control.id > last) continue;
+    static_cast<Fl_Button*>(control.widget)->value(control.id == checked);
+  }
+}
+
+int FltkDialogView::GetCheckedRadioButton(int first, int last) const {
+  for (const BuiltControl& control : controls_) {
+    if (control.id < first || control.id > last) continue;
+    if (static_cast<Fl_Button*>(control.widget)->value()) return control.id;
+  }
+  return 0;
+}
+
+void FltkDialogView::EndDialog(int result) {
+  ended_ = true;
+  result_ = result;
+  window_->hide();
+}
+
+void FltkDialogView::RunAboutBox() { RunAboutWindow(window_.get(), icon_); }
+
+Fl_Window* FltkDialogView::OwnerWindow(platform::WindowHandle owner) const {
+  return owner != nullptr && owner == Handle() ? window_.get() : nullptr;
+}
+
+void FltkDialogView::OnButton(Fl_Widget* widget, void* view) {
+  auto* self = static_cast<FltkDialogView*>(view);
+  self->Command(static_cast<unsigned>(self->IdOf(widget)));
+}
+
+// The close box and Escape: Quit.
+void FltkDialogView::OnClose(Fl_Widget*, void* view) {
+  static_cast<FltkDialogView*>(view)->Command(ui::kIdCancel);
+}
+
+void FltkDialogView::Command(unsigned id) {
+  if (dialog_ != nullptr) dialog_->OnCommand(id);
+}
+
+void FltkDialogView::ShowContextMenu() {
+  if (dialog_ == nullptr || menu_.size() < 2) return;
+  const Fl_Menu_Item* chosen =
+      menu_.front().popup(Fl::event_x(), Fl::event_y());
+  if (chosen != nullptr) {
+    dialog_->OnSysCommand(static_cast<unsigned>(chosen->argument()), 0);
+  }
+}
+
+int FltkDialogView::IdOf(const Fl_Widget* widget) const {
+  for (const BuiltControl& control : controls_) {
+    if (control.widget == widget) return control.id;
+  }
+  return 0;
+}
+
+}  // namespace fltk_ui

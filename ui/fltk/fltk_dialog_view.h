@@ -1,0 +1,57 @@
+// The main dialog as an FLTK window: builds the template's controls and
+// forwards clicks, keys and the context menu to CProfileToolDlg.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Item.H>
+#include <memory>
+#include <vector>
+
+#include "ui/dialog_view.h"
+#include "ui/fltk/template_widgets.h"
+
+namespace fltk_ui {
+
+class FltkDialogView final : public ui::DialogView {
+ public:
+  FltkDialogView();
+  ~FltkDialogView() override;
+  FltkDialogView(const FltkDialogView&) = delete;
+  FltkDialogView& operator=(const FltkDialogView&) = delete;
+
+  int RunModal(CProfileToolDlg& dialog) override;
+  platform::WindowHandle Handle() const override { return window_.get(); }
+  IconHandle LoadAppIcon() override { return &icon_; }
+  void SetIcon(IconHandle icon, bool big) override;
+  bool HasSystemMenu() const override { return true; }
+  void AppendSystemMenuSeparator() override;
+  void AppendSystemMenuItem(unsigned command, const char* text) override;
+  void CheckRadioButton(int first, int last, int checked) override;
+  int GetCheckedRadioButton(int first, int last) const override;
+  void EndDialog(int result) override;
+  void RunAboutBox() override;
+
+  // The window a message box with this owner belongs to, or null.
+  Fl_Window* OwnerWindow(platform::WindowHandle owner) const;
+
+ private:
+  class MainWindow;
+
+  static void OnButton(Fl_Widget* widget, void* view);
+  static void OnClose(Fl_Widget* widget, void* view);
+  void Command(unsigned id);
+  void ShowContextMenu();
+  int IdOf(const Fl_Widget* widget) const;
+
+  AppIcon icon_;
+  std::unique_ptr<MainWindow> window_;
+  std::vector<BuiltControl> controls_;
+  // The stand-in for the system menu, ended by an empty item as FLTK wants.
+  std::vector<Fl_Menu_Item> menu_;
+  bool separatorPending_ = false;
+  CProfileToolDlg* dialog_ = nullptr;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+}  // namespace fltk_ui

@@ -1,0 +1,136 @@
+// Message and About windows, each run in its own modal loop.
+#include "ui/fltk/modal_windows.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace fltk_ui {
+namespace {
+
+constexpr int kMessageFontSize = 12;
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kOkWidth = 75;
+constexpr int kOkHeight = 23;
+
+// The round error or information sign of a message box.
+class MessageSign : public Fl_Widget {
+ public:
+  MessageSign(int x, int y, bool error)
+      : Fl_Widget(x, y, kIconSize, kIconSize), error_(error) {}
+
+ protected:
+  void draw() override {
+    fl_color(error_ ? fl_rgb_color(200, 30, 30) : fl_rgb_color(40, 100, 200));
+    fl_pie(x(), y(), w(), h(), 0, 360);
+    fl_color(FL_WHITE);
+    int cx = x() + w() / 2;
+    int cy = y() + h() / 2;
+    if (error_) {
+      fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+      fl_line(cx - 7, cy - 7, cx + 7, cy + 7);
+      fl_line(cx - 7, cy + 7, cx + 7, cy - 7);
+      fl_line_style(0);
+    } else {
+      fl_pie(cx - 2, cy - 11, 5, 5, 0, 360);
+      fl_rectf(cx - 2, cy - 3, 5, 14);
+    }
+  }
+
+ private:
+  bool error_;
+};
+
+// The message, drawn as plain text: no "@" symbols, no "&" shortcuts.
+class MessageText : public Fl_Widget {
+ public:
+  MessageText(int x, int y, int width, int height, std::string text)
+      : Fl_Widget(x, y, width, height), text_(std::move(text)) {}
+
+ protected:
+  void draw() override {
+    fl_font(FL_HELVETICA, kMessageFontSize);
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE,
+            nullptr, 0);
+  }
+
+ private:
+  std::string text_;
+};
+
+void HideWindow(Fl_Widget* widget, void*) {
+  Fl_Window* window =
+      widget->as_window() ? widget->as_window() : widget->window();
+  window->hide();
+}
+
+void CentreOver(Fl_Window& window, Fl_Window* owner) {
+  int x, y, width, height;
+  if (owner != nullptr && owner->shown()) {
+    x = owner->x();
+    y = owner->y();
+    width = owner->w();
+    height = owner->h();
+  } else {
+    Fl::screen_xywh(x, y, width, height);
+  }
+  window.position(x + (width - window.w()) / 2, y + (height - window.h()) / 2);
+}
+
+}  // namespace
+
+int RunMessageWindow(Fl_Window* owner, const std::string& text,
+                     const std::string& caption, unsigned style) {
+  fl_font(FL_HELVETICA, kMessageFontSize);
+  int textWidth = 0;
+  int textHeight = 0;
+  fl_measure(text.c_str(), textWidth, textHeight, 0);
+  int bodyHeight = std::max(kIconSize, textHeight);
+  int width = std::max(kMargin + kIconSize + kMargin + textWidth + 2 * kMargin,
+                       kOkWidth + 2 * kMargin);
+  int height = kMargin + bodyHeight + kMargin + kOkHeight + kMargin;
+
+  Fl_Group* previous = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(width, height);
+  window.copy_label(caption.c_str());
+  new MessageSign(kMargin, kMargin + (bodyHeight - kIconSize) / 2,
+                  (style & platform::kMbIconError) != 0);
+  new MessageText(2 * kMargin + kIconSize,
+                  kMargin + (bodyHeight - textHeight) / 2, textWidth,
+                  textHeight, text);
+  auto* ok =
+      new DefaultButton((width - kOkWidth) / 2, height - kMargin - kOkHeight,
+                        kOkWidth, kOkHeight, "OK");
+  ok->labelsize(kMessageFontSize);
+  ok->callback(HideWindow);
+  window.end();
+  window.callback(HideWindow);
+  Fl_Group::current(previous);
+
+  CentreOver(window, owner);
+  RunModalWindow(window);
+  return platform::kIdOk;
+}
+
+void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {
+  PixelBox size = DialogPixels(ui::kAboutDialog);
+  Fl_Group* previous = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(size.width, size.height, ui::kAboutDialog.caption);
+  BuildControls(ui::kAboutDialog, icon, HideWindow, nullptr);
+  window.end();
+  window.callback(HideWindow);
+  Fl_Group::current(previous);
+
+  CentreOver(window, owner);
+  RunModalWindow(window);
+}
+
+}  // namespace fltk_ui
