@@ -1,0 +1,523 @@
+// The main dialog end to end on small installs, through a recording view:
+// what the player sees at start, after Swap, Re-backup and About, in order,
+// with each message's caption, icon and owner.
+#include "ui/profile_tool_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fake_dialog_view.h"
+#include "layout/layout.h"
+#include "support/install_fixture.h"
+#include "ui/dialog_template.h"
+#include "ui/profile_tool_app.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::InstallFixture;
+using Log = std::vector<std::string>;
+
+const std::string kBackupNotice =
+    "FYI: DP's successfully backed up. [none, information]";
+const std::string kNoStateFile =
+    "Error: Invalid backup of DP's, INI file not found [dialog, error]";
+const std::string kShow = "show";
+const std::string kQuit = "end 2";
+
+std::string Error(const std::string& text) {
+  return "Error: " + text + " [dialog, error]";
+}
+std::string Notice(const std::string& text) {
+  return "FYI: " + text + " [dialog, information]";
+}
+std::string Check(int button) { return "check " + std::to_string(button); }
+
+// A CFS install: the mission puts the bunker on the Allied side (1) and the
+// flak on the Axis side (2); the tree carries no guns.
+void WriteInstall(const InstallFixture& install) {
+  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
+  install.Write("objects_dp/flak.dp", InstallFixture::Profile(true));
+  install.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
+  install.Write("multiplayer.mis",
+                "[unit_type.0]\ntype_id=10\nallegiance=1\nname=bunker\n"
+                "[unit_type.1]\ntype_id=11\nallegiance=2\nname=flak\n");
+}
+
+bool Stripped(const InstallFixture& install, const std::string& profile) {
+  return install.Read("objects_dp/" + profile).find(";deleted by TOLVEX") !=
+         std::string::npos;
+}
+
+int LastSave(const InstallFixture& install) {
+  platform::FlushProfileCache();
+  return platform::GetPrivateProfileIntA(
+      "MAIN", "LAST_SAVE", -1, (install.work() / "tolvex.ini").c_str());
+}
+
+// One run of the program with `view` as its window; the dialog's result.
+int RunDialog(FakeDialogView& view) {
+  CProfileToolDlg dialog(view);
+  return dialog.DoModal();
+}
+
+// Starts the program once on the install so that its backup exists.
+void StartOnce(const InstallFixture&) {
+  FakeDialogView view;
+  RunDialog(view);
+}
+
+// ---- Start -----------------------------------------------------------------
+
+TEST(StartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  g_workDir[0] = '\0';
+  FakeDialogView view;
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
+  EXPECT_EQ(fs::path(g_workDir), install.work());
+  EXPECT_EQ(g_ownerWnd, view.Handle());
+  EXPECT_EQ(LastSave(install), Restore);
+  EXPECT_TRUE(install.Exists("tolvex/backups/objects_dp/bunker.dp"));
+  EXPECT_EQ(view.systemMenu, (Log{"-", "16 &About tolvex..."}));
+  EXPECT_EQ(view.icons, (Log{"big", "small"}));
+}
+
+TEST(StartTest, WindowWithoutSystemMenuGetsNoAboutItem) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  FakeDialogView view;
+  view.hasSystemMenu = false;
+  RunDialog(view);
+  EXPECT_TRUE(view.systemMenu.empty());
+  EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
+}
+
+struct LastModeCase {
+  const char* stateFile;
+  int button;
+};
+
+class SecondStartTest : public testing::TestWithParam<LastModeCase> {};
+
+TEST_P(SecondStartTest, ShowsNothingAndChecksTheLastMode) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  install.Write("tolvex/tolvex.ini", GetParam().stateFile);
+  FakeDialogView view;
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{Check(GetParam().button), kShow}));
+  EXPECT_FALSE(install.Exists("tolvex/backups"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastSave, SecondStartTest,
+    testing::Values(LastModeCase{"[MAIN]\nLAST_SAVE=1\n", IDC_ALLIED},
+                    LastModeCase{"[MAIN]\nLAST_SAVE=2\n", IDC_AXIS},
+                    LastModeCase{"[MAIN]\nLAST_SAVE=4\n", IDC_RESTORE},
+                    LastModeCase{"[MAIN]\nLAST_SAVE=3\n", IDC_RESTORE},
+                    LastModeCase{"[MAIN]\nLAST_SAVE=0\n", IDC_RESTORE},
+                    LastModeCase{"[main]\nlast_save= 2 \n", IDC_AXIS},
+                    LastModeCase{"[MAIN]\n", IDC_RESTORE},
+                    LastModeCase{"", IDC_RESTORE}));
+
+struct FailedStartCase {
+  const char* name;
+  int edition;
+  bool objects;
+  const char* stateFile;  // null: none
+  std::string backupMessage;
+  int button;
+};
+
+class FailedStartTest : public testing::TestWithParam<FailedStartCase> {};
+
+// The backup's own message, then the dialog's, all before any window; the
+// radio button is still checked before the dialog closes, a scripted Swap
+// never runs, and the state file is neither written nor removed.
+TEST_P(FailedStartTest, EndsBeforeTheWindowAppears) {
+  const FailedStartCase& c = GetParam();
+  InstallFixture install(c.edition);
+  if (c.objects) WriteInstall(install);
+  if (c.stateFile) install.Write("tolvex/tolvex.ini", c.stateFile);
+  FakeDialogView view;
+  view.script = {FakeDialogView::Press(ui::kIdOk)};
+  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(view.log,
+            (Log{c.backupMessage,
+                 Error("Error doing initial backing up\nof damage profiles."),
+                 "end 0", Check(c.button)}));
+  if (c.stateFile) {
+    EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=2\r\n");
+  } else {
+    EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backup, FailedStartTest,
+    testing::Values(
+        FailedStartCase{"NoGameExecutable", 0, true, "[MAIN]\nLAST_SAVE=2\n",
+                        Error("Invalid installation!!!\nCould not locate CFS "
+                              "or CFS2 executable.\n\nTOLVEX must be in "
+                              "tolvex folder in\nyour main CFS or CFS2 "
+                              "folder"),
+                        IDC_AXIS},
+        FailedStartCase{"NoObjectProfiles", 1, false, nullptr,
+                        "Unable to complete backup: Could not locate any "
+                        "original object DP's [dialog, error]",
+                        IDC_RESTORE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Makes the current directory a folder below the work folder whose path is
+// exactly `length` characters long, with a CFS executable beside it.
+fs::path EnterFolderOfLength(const InstallFixture& install,
+                             std::size_t length) {
+  fs::path folder = install.work();
+  while (folder.string().size() + 1 < length) {
+    std::size_t room = length - folder.string().size() - 1;
+    // Leave room for one more step if this one cannot end the path.
+    std::size_t step = room <= 200 ? room : 100;
+    folder /= std::string(step, 'd');
+  }
+  fs::create_directories(folder);
+  std::ofstream(folder.parent_path() / "combatfs.exe").close();
+  fs::current_path(folder);
+  EXPECT_EQ(fs::current_path().string().size(), length);
+  return folder;
+}
+
+TEST(UnreadableWorkFolderTest, TooLongAPathEndsTheStartBeforeTheBackup) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  fs::path folder = EnterFolderOfLength(install, kMaxPath);
+  FakeDialogView view;
+  view.script = {FakeDialogView::Press(ui::kIdOk)};
+  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(view.log, (Log{Error("Could not get current directory"), "end 0"}));
+  EXPECT_STREQ(g_workDir, "");
+  EXPECT_EQ(g_ownerWnd, view.Handle());
+  EXPECT_FALSE(fs::exists(folder / "tolvex.ini"));
+}
+
+// 259 characters fit with the terminator. The backup finds its state file
+// by its bare name; the state file's full path no longer fits, so the last
+// mode reads as unknown and the restore choice is checked.
+TEST(UnreadableWorkFolderTest, LongestPathThatFitsStarts) {
+  InstallFixture install(1);
+  fs::path folder = EnterFolderOfLength(install, kMaxPath - 1);
+  std::ofstream(folder / "tolvex.ini") << "[MAIN]\r\nLAST_SAVE=1\r\n";
+  FakeDialogView view;
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow}));
+  EXPECT_EQ(fs::path(g_workDir), folder);
+}
+
+TEST(UnreadableWorkFolderTest, DeletedFolderEndsTheStart) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  fs::create_directory(install.work() / "gone");
+  fs::current_path(install.work() / "gone");
+  fs::remove(install.work() / "gone");
+  FakeDialogView view;
+  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(view.log, (Log{Error("Could not get current directory"), "end 0"}));
+}
+
+// ---- Swap ------------------------------------------------------------------
+
+struct SwapCase {
+  const char* name;
+  int button;
+  ProfileMode mode;
+  std::vector<std::string> stripped;
+  std::string success;
+  std::string failure;
+};
+
+const SwapCase kSwapCases[] = {
+    {"Allied",
+     IDC_ALLIED,
+     AlliedFriendly,
+     {"bunker.dp"},
+     "Allied mission objects and\nships are now friendly.",
+     "Error swapping to friendly Allies DP's."},
+    {"Axis",
+     IDC_AXIS,
+     AxisFriendly,
+     {"flak.dp"},
+     "Axis mission objects and\nships are now friendly.",
+     "Error swapping to friendly Axis DP's."},
+    {"Restore",
+     IDC_RESTORE,
+     Restore,
+     {},
+     "Original damage profiles restored",
+     "Error restoring original DP's."},
+};
+
+class SwapTest : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
+  const SwapCase& c = GetParam();
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+
+  FakeDialogView view;
+  view.script = {FakeDialogView::Choose(c.button),
+                 FakeDialogView::Press(ui::kIdOk),
+                 FakeDialogView::Press(ui::kIdCancel)};
+  EXPECT_EQ(RunDialog(view), ui::kIdCancel);
+  EXPECT_EQ(view.log,
+            (Log{Check(IDC_RESTORE), kShow, Notice(c.success), kQuit}));
+  for (const char* profile : {"bunker.dp", "flak.dp"}) {
+    bool expected = std::find(c.stripped.begin(), c.stripped.end(), profile) !=
+                    c.stripped.end();
+    EXPECT_EQ(Stripped(install, profile), expected) << profile;
+  }
+  EXPECT_EQ(LastSave(install), c.mode);
+
+  FakeDialogView next;
+  RunDialog(next);
+  EXPECT_EQ(next.log, (Log{Check(c.button), kShow}));
+}
+
+// The operation's message first, then the dialog's; the dialog stays open
+// and the last mode is kept.
+TEST_P(SwapTest, FailureIsReportedAfterTheOperationsMessage) {
+  const SwapCase& c = GetParam();
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  install.Write("tolvex/backups/objects_dp/bunker.dp", "");
+  install.Remove("tolvex/backups/objects_dp");
+
+  FakeDialogView view;
+  view.script = {FakeDialogView::Choose(c.button),
+                 FakeDialogView::Press(ui::kIdOk),
+                 FakeDialogView::Press(ui::kIdCancel)};
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow,
+                           Error("Could not locate backup object DP's"),
+                           Error(c.failure), kQuit}));
+  EXPECT_EQ(LastSave(install), Restore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SwapTest, testing::ValuesIn(kSwapCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SwapTest, SwapModesNeedTheMissionAndRestoreDoesNot) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  install.Remove("multiplayer.mis");
+  FakeDialogView view;
+  view.script = {
+      FakeDialogView::Choose(IDC_AXIS), FakeDialogView::Press(ui::kIdOk),
+      FakeDialogView::Choose(IDC_RESTORE), FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow,
+                           Error("Unable to location multiplayer.mis file"),
+                           Error("Error swapping to friendly Axis DP's."),
+                           Notice("Original damage profiles restored")}));
+}
+
+TEST(SwapTest, NothingHappensWithNoChoiceChecked) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  install.Remove("tolvex/tolvex.ini");
+  FakeDialogView view;
+  view.script = {FakeDialogView::Choose(0), FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(view);
+  // The state file went after the start; a Swap would have said so.
+  EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
+}
+
+TEST(SwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  FakeDialogView view;
+  view.script = {
+      FakeDialogView::Choose(IDC_ALLIED), FakeDialogView::Press(ui::kIdOk),
+      FakeDialogView::Choose(IDC_AXIS), FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(view);
+  EXPECT_FALSE(Stripped(install, "bunker.dp"));
+  EXPECT_TRUE(Stripped(install, "flak.dp"));
+  EXPECT_EQ(LastSave(install), AxisFriendly);
+}
+
+// ---- Re-backup -------------------------------------------------------------
+
+// After a first start and an Allied swap, the game gains a new gun-carrying
+// profile that only a fresh backup would copy.
+void PrepareReBackup(const InstallFixture& install) {
+  WriteInstall(install);
+  StartOnce(install);
+  FakeDialogView swap;
+  swap.script = {FakeDialogView::Choose(IDC_ALLIED),
+                 FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(swap);
+  ASSERT_TRUE(Stripped(install, "bunker.dp"));
+  install.Write("objects_dp/tank.dp", InstallFixture::Profile(true));
+}
+
+std::vector<FakeDialogView::Step> ReBackupScript() {
+  return {FakeDialogView::Press(IDC_REBACKUP)};
+}
+
+TEST(ReBackupTest, RestoresForgetsAndBacksUpAfresh) {
+  InstallFixture install(1);
+  PrepareReBackup(install);
+  FakeDialogView view;
+  view.script = ReBackupScript();
+  RunDialog(view);
+  EXPECT_EQ(view.log, (Log{Check(IDC_ALLIED), kShow,
+                           Notice("DP's successfuly re-backed up")}));
+  EXPECT_FALSE(Stripped(install, "bunker.dp"));
+  EXPECT_TRUE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
+  EXPECT_EQ(LastSave(install), Restore);
+}
+
+TEST(ReBackupTest, FailedRestoreKeepsTheStateFileAndDoesNotBackUp) {
+  InstallFixture install(1);
+  PrepareReBackup(install);
+  install.Remove("tolvex/backups/objects_dp");
+  FakeDialogView view;
+  view.script = ReBackupScript();
+  RunDialog(view);
+  EXPECT_EQ(view.log,
+            (Log{Check(IDC_ALLIED), kShow,
+                 Error("Could not locate backup object DP's"),
+                 Error("Error restoring original DP's before re-backing up")}));
+  EXPECT_EQ(LastSave(install), AlliedFriendly);
+  EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp"));
+}
+
+// Without a state file every Swap fails until the next start backs up.
+TEST(ReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
+  InstallFixture install(1);
+  PrepareReBackup(install);
+  FakeDialogView view;
+  view.script = {[&install](FakeDialogView&, CProfileToolDlg&) {
+                   install.Remove("combatfs.exe");
+                 },
+                 FakeDialogView::Press(IDC_REBACKUP),
+                 FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(view);
+  EXPECT_EQ(
+      view.log,
+      (Log{Check(IDC_ALLIED), kShow,
+           Error("Invalid installation!!!\nCould not locate CFS or CFS2 "
+                 "executable.\n\nTOLVEX must be in tolvex folder in\nyour "
+                 "main CFS or CFS2 folder"),
+           Error("Error backing up DP's"), kNoStateFile,
+           Error("Error swapping to friendly Allies DP's.")}));
+  EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+  EXPECT_FALSE(Stripped(install, "bunker.dp"));
+}
+
+// The backup then finds its state file, copies nothing and succeeds.
+TEST(ReBackupTest, UndeletableStateFileStillReportsSuccess) {
+  InstallFixture install(1);
+  PrepareReBackup(install);
+  platform::SetFaultHook([](platform::FaultOp op, const std::string& path) {
+    return op == platform::FaultOp::Remove && path.ends_with("tolvex.ini");
+  });
+  FakeDialogView view;
+  view.script = ReBackupScript();
+  RunDialog(view);
+  platform::SetFaultHook(nullptr);
+  EXPECT_EQ(view.log, (Log{Check(IDC_ALLIED), kShow,
+                           Notice("DP's successfuly re-backed up")}));
+  EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
+  EXPECT_EQ(LastSave(install), Restore);
+}
+
+// ---- About, help and Quit -------------------------------------------------
+
+struct SysCommandCase {
+  unsigned id;
+  bool about;
+};
+
+class SysCommandTest : public testing::TestWithParam<SysCommandCase> {};
+
+TEST_P(SysCommandTest, AboutItemOpensTheAboutBoxOthersGoToTheSystem) {
+  FakeDialogView view;
+  CProfileToolDlg dialog(view);
+  EXPECT_EQ(dialog.OnSysCommand(GetParam().id, 0), GetParam().about);
+  EXPECT_EQ(view.log, GetParam().about ? Log{"about"} : Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SysCommandTest,
+    testing::Values(SysCommandCase{IDM_ABOUTBOX, true},
+                    SysCommandCase{IDM_ABOUTBOX | 0xF, true},
+                    SysCommandCase{0x0020, false},
+                    SysCommandCase{0xF060, false}, SysCommandCase{0, false}));
+
+TEST(HelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  FakeDialogView view;
+  view.script = {FakeDialogView::Press(ui::kIdHelp),
+                 FakeDialogView::Press(ui::kIdCancel)};
+  CProfileToolApp app(view);
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.mainWnd(), nullptr);
+  EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow, "about", kQuit}));
+}
+
+TEST(HelpTest, DialogAloneLeavesTheHelpCommandUnhandled) {
+  FakeDialogView view;
+  CProfileToolDlg dialog(view);
+  EXPECT_FALSE(dialog.OnCommand(ui::kIdHelp));
+  EXPECT_TRUE(view.log.empty());
+}
+
+TEST(QuitTest, QuitEndsTheDialogAndNothingAfterItRuns) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  FakeDialogView view;
+  view.script = {FakeDialogView::Press(ui::kIdCancel),
+                 FakeDialogView::Choose(IDC_ALLIED),
+                 FakeDialogView::Press(ui::kIdOk)};
+  EXPECT_EQ(RunDialog(view), ui::kIdCancel);
+  EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow, kQuit}));
+  EXPECT_EQ(LastSave(install), Restore);
+}
+
+// ---- Minimised icon --------------------------------------------------------
+
+struct IconCase {
+  int width, height;
+  CProfileToolDlg::IconOrigin origin;
+};
+
+TEST(MinimizedIconTest, CentredRoundingTowardZero) {
+  const IconCase cases[] = {
+      {100, 50, {34, 9}},  // (100 - 32 + 1) / 2, (50 - 32 + 1) / 2
+      {32, 32, {0, 0}},   {33, 34, {1, 1}},
+      {0, 0, {-15, -15}},  // -31 / 2 rounds toward zero, not down to -16
+      {1, 2, {-15, -14}},
+  };
+  for (const IconCase& c : cases) {
+    EXPECT_EQ(CProfileToolDlg::MinimizedIconOrigin(c.width, c.height, 32, 32),
+              c.origin)
+        << c.width << " x " << c.height;
+  }
+}
+
+}  // namespace
