@@ -1,0 +1,37 @@
+// The command line of tolvex-cli, read into one invocation, and the usage
+// text that --help prints.
+#pragma once
+
+#include <span>
+#include <string>
+
+enum class CliCommand {
+  kHelp,
+  kVersion,
+  kBackup,
+  kSwap,  // with a side, or restore
+  kReBackup,
+  kPreview,  // with a side
+  kStatus,
+};
+
+struct Invocation {
+  CliCommand command = CliCommand::kHelp;
+  // The ProfileMode of swap, restore and preview; 0 for the others.
+  int mode = 0;
+  // The work folder given with -C; empty for the current directory.
+  std::string directory;
+};
+
+struct ParsedArguments {
+  bool ok = false;
+  Invocation invocation;
+  // Why the command line was refused (one line, no program name).
+  std::string error;
+};
+
+// `args` are the arguments after the program name.
+ParsedArguments ParseArguments(std::span<const char* const> args);
+
+// Usage, every command and an example, for --help.
+const char* UsageText();

@@ -1,0 +1,11 @@
+// preview allied|axis: the profiles a swap of that side would strip now, and
+// why, decided as the swap decides and with nothing written.
+#pragma once
+
+namespace cli {
+
+// mode is AlliedFriendly or AxisFriendly. Prints one line per profile to
+// standard output; 0, or 1 after showing why no swap could run.
+int RunPreview(int mode);
+
+}  // namespace cli
