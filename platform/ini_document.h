@@ -3,6 +3,7 @@
 // byte a write does not concern stays as it was. No I/O here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +19,14 @@ class IniDocument {
 
   // The value of the first matching key of the first matching section,
   // trimmed and with one outer pair of quotes removed; nullopt when the
-  // section or the key is missing. "key=" gives "".
+  // section or the key is missing. "key=" gives "". Names are trimmed of
+  // blanks and compared ignoring ASCII case, here and in the edits.
   std::optional<std::string_view> Find(std::string_view section,
                                        std::string_view key) const;
 
-  // Edits; false (and no change) when a name or value holds a line break.
+  // Edits; false (and no change) when a name, value or line holds a line
+  // break, or would not read back as written: a key holding "=" or starting
+  // with "[" or ";", a section holding "]", a section line starting with "[".
   bool SetValue(std::string_view section, std::string_view key,
                 std::string_view value);
   // `lines` replace the section's lines; a missing section is added.
@@ -30,9 +34,42 @@ class IniDocument {
                       const std::vector<std::string_view>& lines);
 
  private:
-  struct Impl;
+  // The index holds offsets into text_, never pointers, so a copied or moved
+  // document stays valid without rebuilding it.
+  struct Section {
+    std::size_t hash;  // of the case-folded name
+    std::size_t nameBegin, nameSize;
+    std::size_t bodyBegin;   // just past the header line's break
+    std::size_t keysEnd;     // past the last key line; bodyBegin when none
+    std::size_t contentEnd;  // where the blank lines before the next header
+                             // (or the end) begin
+  };
+  struct Key {
+    std::size_t hash;     // of the case-folded name and the section
+    std::size_t section;  // position in sections_
+    std::size_t nameBegin, nameSize;
+    std::size_t lineBegin, lineEnd;  // lineEnd: where the break begins
+    std::size_t valueBegin, valueSize;
+  };
+
+  void Reindex();
+  std::size_t SectionSlot(std::string_view name, std::size_t hash) const;
+  std::size_t KeySlot(std::size_t section, std::string_view name,
+                      std::size_t hash) const;
+  const Section* FindSection(std::string_view name) const;
+  const Key* FindKey(std::size_t section, std::string_view name) const;
+  std::string_view LineBreak() const;
+  void SpliceLines(std::size_t begin, std::size_t end,
+                   const std::vector<std::string_view>& lines);
+
   std::string text_;
-  // index members are the engine's own business
+  // The first section of each name and the first key of each name in it,
+  // found through hash tables of positions in these vectors (open
+  // addressing: a slot holds position + 1, 0 when free).
+  std::vector<Section> sections_;
+  std::vector<Key> keys_;
+  std::vector<std::size_t> sectionSlots_;
+  std::vector<std::size_t> keySlots_;
 };
 
 // GetPrivateProfileIntA's reading of a value: blanks, a sign, the leading

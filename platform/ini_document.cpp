@@ -1,0 +1,303 @@
+// Our INI engine: one pass over the text finds every section and key as
+// Windows would; edits splice whole lines and parse the result again.
+#include "platform/ini_document.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+constexpr std::size_t kMinSlots = 16;  // a power of two
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+char FoldCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == '"' || value.front() == '\''))
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+// FNV-1a over the case-folded bytes; a key's section goes into the seed so
+// that one table serves the keys of every section. The high half is folded
+// into the low bits, which are the ones the tables use.
+std::size_t FoldedHash(std::string_view name, std::uint64_t seed) {
+  std::uint64_t hash = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldCase(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+// The tables probe linearly and are never more than half full, so a probe
+// ends on the entry sought or on a free slot.
+template <typename Matches>
+std::size_t Probe(const std::vector<std::size_t>& slots, std::size_t hash,
+                  Matches matches) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots[slot] != 0 && !matches(slots[slot] - 1))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+// Puts the last of `entries` into the free `slot` that Probe found, and
+// doubles the table when that fills half of it.
+template <typename Entry>
+void Insert(std::vector<std::size_t>& slots, std::size_t slot,
+            const std::vector<Entry>& entries) {
+  slots[slot] = entries.size();
+  if (entries.size() * 2 <= slots.size()) return;
+  std::vector<std::size_t> grown(slots.size() * 2, 0);
+  const std::size_t mask = grown.size() - 1;
+  for (std::size_t position = 0; position < entries.size(); ++position) {
+    std::size_t free = entries[position].hash & mask;
+    while (grown[free] != 0) free = (free + 1) & mask;
+    grown[free] = position + 1;
+  }
+  slots.swap(grown);
+}
+
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A write must not add lines or structure the caller did not ask for, and
+// what it writes must read back under the same name.
+bool IsWritableSection(std::string_view name) {
+  return !HasLineBreak(name) && name.find(']') == std::string_view::npos;
+}
+bool IsWritableKey(std::string_view name) {
+  return !HasLineBreak(name) && name.find('=') == std::string_view::npos &&
+         (name.empty() || (name.front() != '[' && name.front() != ';'));
+}
+bool IsWritableLine(std::string_view line) {
+  std::string_view start = Trim(line);
+  return !HasLineBreak(line) && (start.empty() || start.front() != '[');
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+  Reindex();
+}
+
+void IniDocument::Reindex() {
+  sections_.clear();
+  keys_.clear();
+  // An edit changes few names, so the tables keep their size.
+  sectionSlots_.assign(std::max(kMinSlots, sectionSlots_.size()), 0);
+  keySlots_.assign(std::max(kMinSlots, keySlots_.size()), 0);
+  const std::string_view text = text_;
+  std::size_t current = kNoSection;  // before any header, or in a repeat
+  std::size_t next = 0;
+  while (next < text.size()) {
+    const std::size_t lineBegin = next;
+    std::size_t lineEnd = lineBegin;
+    while (lineEnd < text.size() && !IsBreak(text[lineEnd])) ++lineEnd;
+    next = lineEnd;
+    if (next < text.size())
+      next +=
+          text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n'
+              ? 2
+              : 1;
+    const std::string_view line =
+        Trim(text.substr(lineBegin, lineEnd - lineBegin));
+    if (line.empty()) continue;
+
+    if (line.front() == '[') {
+      const std::string_view rest = line.substr(1);
+      const std::string_view name = Trim(rest.substr(0, rest.find(']')));
+      const std::size_t hash = FoldedHash(name, 0);
+      const std::size_t slot = SectionSlot(name, hash);
+      current = kNoSection;
+      if (sectionSlots_[slot] == 0) {
+        current = sections_.size();
+        const std::size_t nameBegin = name.data() - text.data();
+        sections_.push_back({hash, nameBegin, name.size(), next, next, next});
+        Insert(sectionSlots_, slot, sections_);
+      }
+      continue;
+    }
+    if (current == kNoSection) continue;
+    Section& section = sections_[current];
+    section.contentEnd = next;
+    if (line.front() == ';') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    section.keysEnd = next;
+    const std::string_view name = Trim(line.substr(0, equals));
+    const std::size_t hash = FoldedHash(name, current + 1);
+    const std::size_t slot = KeySlot(current, name, hash);
+    if (keySlots_[slot] != 0) continue;
+    const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+    keys_.push_back(
+        {hash, current, static_cast<std::size_t>(name.data() - text.data()),
+         name.size(), lineBegin, lineEnd,
+         static_cast<std::size_t>(value.data() - text.data()), value.size()});
+    Insert(keySlots_, slot, keys_);
+  }
+}
+
+std::size_t IniDocument::SectionSlot(std::string_view name,
+                                     std::size_t hash) const {
+  const std::string_view text = text_;
+  return Probe(sectionSlots_, hash, [&](std::size_t position) {
+    const Section& section = sections_[position];
+    return section.hash == hash &&
+           EqualIgnoringCase(text.substr(section.nameBegin, section.nameSize),
+                             name);
+  });
+}
+
+std::size_t IniDocument::KeySlot(std::size_t section, std::string_view name,
+                                 std::size_t hash) const {
+  const std::string_view text = text_;
+  return Probe(keySlots_, hash, [&](std::size_t position) {
+    const Key& key = keys_[position];
+    return key.hash == hash && key.section == section &&
+           EqualIgnoringCase(text.substr(key.nameBegin, key.nameSize), name);
+  });
+}
+
+const IniDocument::Section* IniDocument::FindSection(
+    std::string_view name) const {
+  const std::size_t slot = SectionSlot(name, FoldedHash(name, 0));
+  return sectionSlots_[slot] != 0 ? &sections_[sectionSlots_[slot] - 1]
+                                  : nullptr;
+}
+
+const IniDocument::Key* IniDocument::FindKey(std::size_t section,
+                                             std::string_view name) const {
+  const std::size_t slot =
+      KeySlot(section, name, FoldedHash(name, section + 1));
+  return keySlots_[slot] != 0 ? &keys_[keySlots_[slot] - 1] : nullptr;
+}
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section,
+                                                  std::string_view key) const {
+  const Section* found = FindSection(Trim(section));
+  if (!found) return std::nullopt;
+  const Key* entry = FindKey(found - sections_.data(), Trim(key));
+  if (!entry) return std::nullopt;
+  return std::string_view(text_).substr(entry->valueBegin, entry->valueSize);
+}
+
+// The break the file's first line ends with; the game's own files use CRLF.
+std::string_view IniDocument::LineBreak() const {
+  const std::size_t at = text_.find_first_of("\r\n");
+  if (at == std::string::npos) return "\r\n";
+  if (text_[at] == '\n') return "\n";
+  return at + 1 < text_.size() && text_[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// Replaces text_[begin, end), which starts and ends at line boundaries, with
+// `lines`, each ended by the file's break. The lines may be views into text_.
+void IniDocument::SpliceLines(std::size_t begin, std::size_t end,
+                              const std::vector<std::string_view>& lines) {
+  const std::string_view lineBreak = LineBreak();
+  const bool afterLoneCr = begin > 0 && text_[begin - 1] == '\r';
+  std::string middle;
+  if (!lines.empty() && begin > 0 && !IsBreak(text_[begin - 1]))
+    middle += lineBreak;  // the file's last line had no break of its own
+  for (std::string_view line : lines) {
+    middle += line;
+    middle += lineBreak;
+  }
+  // A lone CR meeting an LF would fuse two line endings into one CRLF and
+  // lose a line. In files that mix breaks, the joint becomes CR, CRLF.
+  if (afterLoneCr && !middle.empty() && middle.front() == '\n')
+    middle.insert(0, 1, '\r');
+  if (end < text_.size() && text_[end] == '\n') {
+    if (!middle.empty() && middle.back() == '\r')
+      middle += '\n';
+    else if (middle.empty() && afterLoneCr)
+      middle = "\r";
+  }
+  text_.replace(begin, end - begin, middle);
+  Reindex();
+}
+
+bool IniDocument::SetValue(std::string_view section, std::string_view key,
+                           std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
+    return false;
+  std::string keyLine(key);
+  keyLine += '=';
+  keyLine += value;
+
+  const Section* found = FindSection(section);
+  if (!found) {
+    const std::string header = "[" + std::string(section) + "]";
+    SpliceLines(text_.size(), text_.size(), {header, keyLine});
+    return true;
+  }
+  if (const Key* existing = FindKey(found - sections_.data(), key)) {
+    std::string line = text_.substr(existing->nameBegin, existing->nameSize);
+    line += '=';
+    line += value;
+    text_.replace(existing->lineBegin, existing->lineEnd - existing->lineBegin,
+                  line);
+    Reindex();
+    return true;
+  }
+  SpliceLines(found->keysEnd, found->keysEnd, {keyLine});
+  return true;
+}
+
+bool IniDocument::ReplaceSection(std::string_view section,
+                                 const std::vector<std::string_view>& lines) {
+  const std::string_view name = Trim(section);
+  if (!IsWritableSection(name)) return false;
+  for (std::string_view line : lines)
+    if (!IsWritableLine(line)) return false;
+
+  if (const Section* found = FindSection(name)) {
+    SpliceLines(found->bodyBegin, found->contentEnd, lines);
+    return true;
+  }
+  const std::string header = "[" + std::string(name) + "]";
+  std::vector<std::string_view> added{header};
+  added.insert(added.end(), lines.begin(), lines.end());
+  SpliceLines(text_.size(), text_.size(), added);
+  return true;
+}
+
+int ParseProfileInt(std::string_view value, int def) {
+  if (value.empty()) return def;
+  std::size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+    negative = value[i++] == '-';
+  // Unsigned 32-bit arithmetic wraps the way Windows' conversion does.
+  std::uint32_t total = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    total = total * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  if (negative) total = 0u - total;
+  return static_cast<int>(total);
+}
+
+}  // namespace platform
