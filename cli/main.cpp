@@ -1,6 +1,7 @@
 // tolvex-cli: the dialog's operations from a command line, for hosts,
 // scripts and headless machines.
 #include <cstdio>
+#include <exception>
 #include <span>
 
 #include "cli/arguments.h"
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
       std::puts("tolvex " TOLVEX_VERSION);
       return 0;
     default:
-      return cli::RunInvocation(parsed.invocation);
+      break;
+  }
+  try {
+    return cli::RunInvocation(parsed.invocation);
+  } catch (const std::exception& e) {
+    // The operations report their own failures; this is only what escapes
+    // the command line's own code (out of memory while listing, say).
+    std::fflush(stdout);
+    std::fprintf(stderr, "tolvex-cli: %s\n", e.what());
+    return 1;
   }
 }

@@ -16,6 +16,7 @@
 #include "layout/layout.h"
 #include "platform/ini_document.h"
 #include "platform/platform.h"
+#include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 
 namespace cli {
@@ -132,8 +133,9 @@ int RunStatus() {
   std::printf("Game folder: %s\n", GameFolder().c_str());
 
   std::string stateFile;
-  if (!BackupComplete() ||
-      !FormatBounded(stateFile, kMaxPath, "%s\\%s", g_workDir, kStateFile)) {
+  if (!FormatPath(stateFile, "Error", "%s\\%s", g_workDir, kStateFile))
+    return 1;
+  if (!BackupComplete()) {
     std::printf(
         "Backup:      none complete (no %s); the next start of tolvex backs "
         "up the game's profiles\n",
