@@ -1,0 +1,37 @@
+// The strip decision for one profile against the mission's unit table.
+#include "profiles/strip_decision.h"
+
+#include <cstring>
+
+#include "layout/layout.h"
+
+StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
+                          const char* savedCopyPath, int mode) {
+  StripDecision decision;
+  if (!IsSwapMode(mode)) return decision;
+
+  // The base name: the file name without its ".dp". Names come from a
+  // "*.dp" enumeration, so they are never shorter than that.
+  std::size_t length = std::strlen(fileName);
+  std::size_t baseLength = length >= 3 ? length - 3 : 0;
+  decision.entry = table.FindNamePrefix(fileName, baseLength);
+  if (decision.entry == UnitTypeTable::kNone) return decision;
+
+  auto index = static_cast<std::size_t>(decision.entry);
+  UnitTypeEntry& entry = table[index];
+  decision.entryName = entry.name;
+  if (entry.allegiance == -1) {
+    int own = platform::GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,
+                                              savedCopyPath);
+    table.StoreProfileSide(index, own, fileName);
+    decision.source = SideSource::OwnProfile;
+  } else if (const std::string* giver = table.SideGivenBy(index)) {
+    decision.source = SideSource::EarlierProfile;
+    decision.sideGivenBy = *giver;
+  } else {
+    decision.source = SideSource::Mission;
+  }
+  decision.side = entry.allegiance;
+  decision.strip = decision.side > 0 && (decision.side & 1) == (mode & 1);
+  return decision;
+}

@@ -1,0 +1,36 @@
+// Whether one backed-up profile loses its gun stations in a swap, and why:
+// the one decision that both the swap and the command line's preview make.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "profiles/unit_table.h"
+
+enum class SideSource {
+  NotLooked,       // restore mode, or no table entry matched
+  Mission,         // the matched entry's side, as the mission gave it
+  EarlierProfile,  // stored in the entry by an earlier profile of this run
+  OwnProfile,      // read now from the saved copy's "misc_data"; stored
+};
+
+struct StripDecision {
+  bool strip = false;
+  // The first table entry whose name begins with the profile's base name,
+  // or UnitTypeTable::kNone.
+  std::ptrdiff_t entry = UnitTypeTable::kNone;
+  std::string entryName;
+  std::int32_t side = -1;  // the side the decision used; -1 none
+  SideSource source = SideSource::NotLooked;
+  std::string sideGivenBy;  // for EarlierProfile: the profile that gave it
+};
+
+// Decides for the profile file `fileName` (as the backup enumeration gave
+// it, "bunker.dp") whose saved copy is at `savedCopyPath`, in `mode`. When
+// the matched entry has no side, the copy's own "misc_data" "allegiance" is
+// read and stored in the entry, so it decides for the later profiles that
+// match the same entry in this run. Strips when the side is positive and
+// its bit 0 equals the mode's. In restore mode nothing is looked at.
+StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
+                          const char* savedCopyPath, int mode);

@@ -1,0 +1,141 @@
+// Reading the mission's unit types and units into the table a swap matches
+// profile names against, and the table's two indexes.
+#include "profiles/unit_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "layout/bounded_format.h"
+#include "layout/layout.h"
+#include "profiles/operation_support.h"
+
+namespace {
+
+constexpr const char* kCaption = "Error";
+constexpr const char* kUnitTypeSectionFormat = "unit_type.%i";
+constexpr const char* kUnitSectionFormat = "unit.%i";
+constexpr const char* kTypeIdKey = "type_id";
+constexpr const char* kMissionAllegianceKey = "allegiance";
+constexpr const char* kNameKey = "name";
+
+// The folding _strnicmp applies: ASCII letters only, every other byte as is.
+unsigned char Fold(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+std::uint64_t EdgeKey(std::size_t node, char c) {
+  return (static_cast<std::uint64_t>(node) << 8) | Fold(c);
+}
+
+}  // namespace
+
+void UnitTypeTable::Append(std::int32_t typeId, std::int32_t allegiance,
+                           const char* name) {
+  UnitTypeEntry entry{typeId, allegiance, {}};
+  std::snprintf(entry.name, sizeof entry.name, "%s", name);
+  std::size_t index = entries_.size();
+  entries_.push_back(entry);
+
+  firstOfType_.try_emplace(typeId, index);
+
+  // Every prefix of the name that no earlier entry had gets this entry as
+  // its first; prefixes already present keep their earlier entry.
+  if (prefixFirst_.empty()) prefixFirst_.push_back(index);
+  std::size_t node = 0;
+  for (const char* c = entries_.back().name; *c; ++c) {
+    auto [edge, added] = prefixEdges_.try_emplace(
+        EdgeKey(node, *c), static_cast<std::uint32_t>(prefixFirst_.size()));
+    if (added) prefixFirst_.push_back(index);
+    node = edge->second;
+  }
+}
+
+std::ptrdiff_t UnitTypeTable::FindType(std::int32_t typeId) const {
+  auto it = firstOfType_.find(typeId);
+  return it == firstOfType_.end() ? kNone
+                                  : static_cast<std::ptrdiff_t>(it->second);
+}
+
+std::ptrdiff_t UnitTypeTable::FindNamePrefix(const char* prefix,
+                                             std::size_t length) const {
+  if (prefixFirst_.empty()) return kNone;
+  std::size_t node = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    // _strnicmp stops at a terminator: a shorter prefix matches no name
+    // that goes on, so it can only fail here.
+    if (prefix[i] == '\0') return kNone;
+    auto edge = prefixEdges_.find(EdgeKey(node, prefix[i]));
+    if (edge == prefixEdges_.end()) return kNone;
+    node = edge->second;
+  }
+  return static_cast<std::ptrdiff_t>(prefixFirst_[node]);
+}
+
+void UnitTypeTable::StoreProfileSide(std::size_t entry, std::int32_t allegiance,
+                                     const std::string& profileName) {
+  entries_[entry].allegiance = allegiance;
+  if (allegiance == -1)
+    sideGivers_.erase(entry);
+  else
+    sideGivers_[entry] = profileName;
+}
+
+const std::string* UnitTypeTable::SideGivenBy(std::size_t entry) const {
+  auto it = sideGivers_.find(entry);
+  return it == sideGivers_.end() ? nullptr : &it->second;
+}
+
+int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
+  try {
+    std::string idList;
+    if (!FormatPath(idList, kCaption, "%s\\%s", g_workDir, kIdListFile))
+      return 1;
+    const char* idSection = g_edition == kEditionCfs ? "CFS" : "CFS2";
+    char section[32];
+
+    for (int i = 0;; ++i) {
+      std::snprintf(section, sizeof section, kUnitTypeSectionFormat, i);
+      int typeId =
+          platform::GetPrivateProfileIntA(section, kTypeIdKey, -1, missionPath);
+      if (typeId == -1) break;
+      int allegiance = platform::GetPrivateProfileIntA(
+          section, kMissionAllegianceKey, -1, missionPath);
+      char name[256];
+      platform::GetPrivateProfileStringA(section, kNameKey, "", name,
+                                         sizeof name, missionPath);
+      table.Append(typeId, allegiance, name);
+    }
+
+    for (int i = 0;; ++i) {
+      std::snprintf(section, sizeof section, kUnitSectionFormat, i);
+      int typeId =
+          platform::GetPrivateProfileIntA(section, kTypeIdKey, -1, missionPath);
+      if (typeId == -1) break;
+      int allegiance = platform::GetPrivateProfileIntA(
+          section, kMissionAllegianceKey, -1, missionPath);
+      std::ptrdiff_t found = table.FindType(typeId);
+      if (found == UnitTypeTable::kNone) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%i", typeId);
+        char name[256];
+        if (platform::GetPrivateProfileStringA(
+                idSection, key, "", name, sizeof name, idList.c_str()) == 0) {
+          std::string message;
+          // "unit." and an int always fit.
+          FormatBounded(message, kMaxMessage,
+                        "Mission error, name of %s unknown", section);
+          return ShowFailure(kCaption, message);
+        }
+        table.Append(typeId, allegiance, name);
+        found = static_cast<std::ptrdiff_t>(table.count() - 1);
+      }
+      if (allegiance >= 0)
+        table[static_cast<std::size_t>(found)].allegiance = allegiance;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return ShowFailure(kCaption, "Out of memory");
+  }
+}

@@ -1,0 +1,64 @@
+// The current multiplayer mission read into a table of unit types and their
+// sides, with the indexes that keep a swap linear in the mission's size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One unit type as the mission (or the id list) names it.
+struct UnitTypeEntry {
+  std::int32_t typeId;
+  // -1: the mission gives no side, and only then does the swap fall back to
+  // the profile's own "misc_data" side.
+  std::int32_t allegiance;
+  char name[256];  // at most 255 characters, cut as a 256-character buffer
+};
+
+// The unit types in the order they were appended; repeated type ids give
+// further entries. Belongs to one swap run, which may change sides in it.
+class UnitTypeTable {
+ public:
+  static constexpr std::ptrdiff_t kNone = -1;
+
+  // Throws std::bad_alloc when there is no memory for one more entry.
+  void Append(std::int32_t typeId, std::int32_t allegiance, const char* name);
+
+  std::size_t count() const { return entries_.size(); }
+  UnitTypeEntry& operator[](std::size_t i) { return entries_[i]; }
+  const UnitTypeEntry& operator[](std::size_t i) const { return entries_[i]; }
+
+  // The first entry with this type id, or kNone.
+  std::ptrdiff_t FindType(std::int32_t typeId) const;
+  // The first entry, in table order, whose name begins with the first
+  // `length` characters of `prefix`, ASCII letter case ignored: the entry a
+  // scan with _strnicmp(name, prefix, length) would stop at. An empty prefix
+  // matches the first entry. kNone when no name begins so.
+  std::ptrdiff_t FindNamePrefix(const char* prefix, std::size_t length) const;
+
+  // Stores a side that a profile's own "misc_data" gave an entry, and
+  // remembers which profile it was, so a preview can say why.
+  void StoreProfileSide(std::size_t entry, std::int32_t allegiance,
+                        const std::string& profileName);
+  // The profile whose side the entry holds, or null when the side (or the
+  // lack of one) is the mission's.
+  const std::string* SideGivenBy(std::size_t entry) const;
+
+ private:
+  std::vector<UnitTypeEntry> entries_;
+  std::unordered_map<std::int32_t, std::size_t> firstOfType_;
+  // A trie over the case-folded names: node 0 is the empty prefix; each node
+  // holds the first entry whose name passes through it. Edges are keyed by
+  // (parent node << 8) | folded byte.
+  std::vector<std::size_t> prefixFirst_;
+  std::unordered_map<std::uint64_t, std::uint32_t> prefixEdges_;
+  std::unordered_map<std::size_t, std::string> sideGivers_;
+};
+
+// Reads the mission at `missionPath` into `table` (which starts empty): the
+// "unit_type.%i" sections, then the "unit.%i" sections, naming types the
+// mission does not describe from the id list. 0 on success; 1 after showing
+// "Mission error, name of unit.N unknown" or "Out of memory".
+int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table);

@@ -1,0 +1,621 @@
+// Swap and restore end to end on small installs backed up by the real
+// backup: which profiles lose their guns for which mission, the state file,
+// every failure with its caption, and the guarantees around faulty writes.
+#include "profiles/swap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "profiles/backup.h"
+#include "support/install_fixture.h"
+
+// Allocation failure on demand: when armed, the N-th allocation from now
+// throws, once. Inert unless a test arms it.
+namespace {
+long g_allocationsUntilFailure = -1;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_allocationsUntilFailure >= 0 && g_allocationsUntilFailure-- == 0)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::InstallFixture;
+using testing_support::MessageRecorder;
+
+const std::string kStrippedStations = "[gunstations]\r\n;deleted by TOLVEX\r\n";
+
+// The profile as a strip leaves it: its gunstations lines replaced.
+std::string Stripped(std::string profile) {
+  std::string stations =
+      "[gunstations]\r\nstation.0=1,2,3\r\nstation.1=4,5,6\r\n";
+  auto at = profile.find(stations);
+  if (at == std::string::npos) return "(profile has no gunstations)";
+  return profile.replace(at, stations.size(), kStrippedStations);
+}
+
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string StateFile(int lastSave, const std::vector<std::string>& stripped) {
+  std::string text = "[MAIN]\r\nLAST_SAVE=" + std::to_string(lastSave) +
+                     "\r\n[STRIPPED_DPS]\r\n";
+  for (const auto& name : stripped) text += name + "=guns stripped\r\n";
+  return text;
+}
+
+// Writes the game's files, backs them up with the real backup and expects
+// it to succeed; the recorder is the test's from then on.
+void BackUp(const InstallFixture& install,
+            const std::map<std::string, std::string>& files) {
+  for (const auto& [path, text] : files) install.Write(path, text);
+  MessageRecorder quiet;
+  ASSERT_EQ(BackupGameProfiles(0), 0) << testing::PrintToString(quiet.Lines());
+}
+
+// The mission "unit_type.N" sections for (name, allegiance) pairs, type ids
+// 100, 101, ...; allegiance -1 is left out.
+std::string UnitTypes(const std::vector<std::pair<std::string, int>>& types) {
+  std::string text;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    text += "[unit_type." + std::to_string(i) +
+            "]\ntype_id=" + std::to_string(100 + i) +
+            "\nname=" + types[i].first + "\n";
+    if (types[i].second != -1)
+      text += "allegiance=" + std::to_string(types[i].second) + "\n";
+  }
+  return text;
+}
+
+TEST(SwapTest, StripsByTheMissionsSides) {
+  struct Profile {
+    std::string name;
+    int ownSide;  // misc_data allegiance; -1 none
+  };
+  struct Case {
+    const char* name;
+    std::string mission;
+    std::vector<Profile> profiles;
+    int mode;
+    std::vector<std::string> stripped;  // in the run's order
+  } cases[] = {
+      {"a name that begins with the base name matches",
+       UnitTypes({{"Bunker Large", 2}, {"Pillbox", 1}}),
+       {{"bunker.dp", 1}, {"pillbox.dp", 2}, {"tank.dp", 2}},
+       AxisFriendly,
+       {"bunker.dp"}},
+      {"the same mission, the other side",
+       UnitTypes({{"Bunker Large", 2}, {"Pillbox", 1}}),
+       {{"bunker.dp", 1}, {"pillbox.dp", 2}, {"tank.dp", 2}},
+       AlliedFriendly,
+       {"pillbox.dp"}},
+      {"the first matching entry wins",
+       UnitTypes({{"Bunker", 1}, {"Bunker Large", 2}, {"BUNKER", 2}}),
+       {{"bunker.dp", 2}},
+       AlliedFriendly,
+       {"bunker.dp"}},
+      {"a base name longer than the type's name does not match",
+       UnitTypes({{"Bunk", 2}}),
+       {{"bunker.dp", 2}},
+       AxisFriendly,
+       {}},
+      {"no side in the mission: the profile's own",
+       UnitTypes({{"Bunker", -1}, {"Flak", -1}}),
+       {{"bunker.dp", 2}, {"flak.dp", -1}},
+       AxisFriendly,
+       {"bunker.dp"}},
+      {"the first profile's own side decides for the next",
+       UnitTypes({{"Gunbattery Heavy", -1}}),
+       {{"gun.dp", 2}, {"gunbattery.dp", 1}},
+       AxisFriendly,
+       {"gun.dp", "gunbattery.dp"}},
+      {"the same, the other side",
+       UnitTypes({{"Gunbattery Heavy", -1}}),
+       {{"gun.dp", 2}, {"gunbattery.dp", 1}},
+       AlliedFriendly,
+       {}},
+      {"side 0 is never stripped",
+       UnitTypes({{"Bunker", 0}}),
+       {{"bunker.dp", 1}},
+       AlliedFriendly,
+       {}},
+      {"side 0, the other mode",
+       UnitTypes({{"Bunker", 0}}),
+       {{"bunker.dp", 2}},
+       AxisFriendly,
+       {}},
+      {"a negative side is kept and never falls back",
+       UnitTypes({{"Bunker", -2}}),
+       {{"bunker.dp", 2}},
+       AxisFriendly,
+       {}},
+      {"odd sides are Allied, even sides Axis",
+       UnitTypes({{"Three", 3}, {"Four", 4}}),
+       {{"three.dp", -1}, {"four.dp", -1}},
+       AlliedFriendly,
+       {"three.dp"}},
+      {"a file named .dp matches the first entry",
+       UnitTypes({{"Tank", 2}, {"Bunker", 1}}),
+       {{".dp", 1}, {"bunker.dp", 1}},
+       AxisFriendly,
+       {".dp"}},
+      {"an empty table strips nothing",
+       "",
+       {{"bunker.dp", 2}},
+       AxisFriendly,
+       {}},
+      {"the last unit that gives a side decides",
+       UnitTypes({{"Bunker", -1}}) + "[unit.0]\ntype_id=100\nallegiance=2\n"
+                                     "[unit.1]\ntype_id=100\nallegiance=-1\n"
+                                     "[unit.2]\ntype_id=100\nallegiance=1\n",
+       {{"bunker.dp", 2}},
+       AlliedFriendly,
+       {"bunker.dp"}},
+      {"units set the first entry of a type id only",
+       "[unit_type.0]\ntype_id=7\nname=Tower\n"
+       "[unit_type.1]\ntype_id=7\nname=Bunker\nallegiance=2\n"
+       "[unit.0]\ntype_id=7\nallegiance=1\n",
+       {{"tower.dp", -1}, {"bunker.dp", -1}},
+       AxisFriendly,
+       {"bunker.dp"}},
+      {"a type named by the id list",
+       "[unit.0]\ntype_id=55\nallegiance=1\n",
+       {{"bunker.dp", 2}},
+       AlliedFriendly,
+       {"bunker.dp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install(1);
+    std::map<std::string, std::string> files{
+        {"multiplayer.mis", c.mission},
+        {"tolvex/idlist.txt", "[CFS]\n55=Bunker\n"}};
+    for (const auto& p : c.profiles)
+      files["objects_dp/" + p.name] = InstallFixture::Profile(true, p.ownSide);
+    BackUp(install, files);
+    const std::string& first = c.profiles[0].name;
+    std::string companion =
+        "objects_dp/" + first.substr(0, first.size() - 2) + "cdp";
+    install.Write(companion, "companion");
+
+    MessageRecorder recorder;
+    EXPECT_EQ(SwapProfiles(c.mode), 0);
+    EXPECT_TRUE(recorder.messages.empty())
+        << testing::PrintToString(recorder.Lines());
+    for (const auto& p : c.profiles) {
+      std::string saved = install.Read("tolvex/backups/objects_dp/" + p.name);
+      bool strip = std::find(c.stripped.begin(), c.stripped.end(), p.name) !=
+                   c.stripped.end();
+      EXPECT_EQ(install.Read("objects_dp/" + p.name),
+                strip ? Stripped(saved) : saved)
+          << p.name;
+    }
+    EXPECT_FALSE(install.Exists(companion));
+    EXPECT_EQ(install.Read("tolvex/tolvex.ini"), StateFile(c.mode, c.stripped));
+  }
+}
+
+// A CFS2 install whose ships and objects take both sides. "kongo.dp" exists
+// as an object and as a ship profile.
+std::map<std::string, std::string> Cfs2Install() {
+  return {
+      {"multiplayer.mis", UnitTypes({{"Bunker", 1},
+                                     {"Pillbox", 2},
+                                     {"Kongo", 2},
+                                     {"Yamato", 2},
+                                     {"Fletcher", 1}})},
+      {"objects_dp/bunker.dp", InstallFixture::Profile(true)},
+      {"objects_dp/pillbox.dp", InstallFixture::Profile(true)},
+      {"objects_dp/kongo.dp", InstallFixture::Profile(true)},
+      {"ships/kongo/ship.cfg", InstallFixture::ShipConfig({"kongo"})},
+      {"ships/kongo/kongo.dp", InstallFixture::Profile(true)},
+      {"ships/yamato/ship.cfg", InstallFixture::ShipConfig({"yamato"})},
+      {"ships/yamato/yamato.dp", InstallFixture::Profile(true)},
+      {"ships/fletcher/ship.cfg", InstallFixture::ShipConfig({"fletcher"})},
+      {"ships/fletcher/fletcher.dp", InstallFixture::Profile(true)},
+  };
+}
+
+// Which of the install's live profiles are stripped, by their path.
+std::vector<std::string> StrippedLive(const InstallFixture& install) {
+  std::vector<std::string> stripped;
+  for (const auto& path :
+       {"objects_dp/bunker.dp", "objects_dp/kongo.dp", "objects_dp/pillbox.dp",
+        "ships/fletcher/fletcher.dp", "ships/kongo/kongo.dp",
+        "ships/yamato/yamato.dp"}) {
+    std::string live = install.Read(path);
+    if (live.find(kStrippedStations) != std::string::npos)
+      stripped.push_back(path);
+    else
+      EXPECT_EQ(live, Crlf(InstallFixture::Profile(true))) << path;
+  }
+  return stripped;
+}
+
+TEST(SwapTest, OneSideThenTheOtherThenRestore) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  install.Write("ships/yamato/yamato.cdp", "companion");
+  MessageRecorder recorder;
+
+  EXPECT_EQ(SwapProfiles(AlliedFriendly), 0);
+  EXPECT_EQ(StrippedLive(install),
+            (std::vector<std::string>{"objects_dp/bunker.dp",
+                                      "ships/fletcher/fletcher.dp"}));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"),
+            StateFile(1, {"bunker.dp", "fletcher.dp"}));
+  EXPECT_FALSE(install.Exists("ships/yamato/yamato.cdp"));
+
+  // Objects first, then the ship folders; the two kongo.dp share one key.
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(StrippedLive(install),
+            (std::vector<std::string>{
+                "objects_dp/kongo.dp", "objects_dp/pillbox.dp",
+                "ships/kongo/kongo.dp", "ships/yamato/yamato.dp"}));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"),
+            StateFile(2, {"kongo.dp", "pillbox.dp", "yamato.dp"}));
+
+  // Restore needs no mission.
+  install.Remove("multiplayer.mis");
+  EXPECT_EQ(SwapProfiles(Restore), 0);
+  EXPECT_EQ(StrippedLive(install), std::vector<std::string>{});
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), StateFile(4, {}));
+  EXPECT_TRUE(recorder.messages.empty())
+      << testing::PrintToString(recorder.Lines());
+}
+
+TEST(SwapTest, LetterCaseOfTheGameFolderIsIgnored) {
+  InstallFixture install(0);
+  BackUp(install,
+         {{"CFS2.EXE", ""},
+          {"Multiplayer.MIS", UnitTypes({{"Bunker", 2}, {"Yamato", 2}})},
+          {"OBJECTS_DP/BUNKER.DP", InstallFixture::Profile(true)},
+          {"OBJECTS_DP/BUNKER.CDP", "companion"},
+          {"Ships/Yamato/SHIP.CFG", "[fltsim.0]\nsim=Yamato\n"},
+          {"Ships/Yamato/YAMATO.DP", InstallFixture::Profile(true)}});
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0)
+      << testing::PrintToString(recorder.Lines());
+  // Each live file is rewritten under its own name; none appears beside it.
+  std::vector<std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(install.game())) {
+    std::string path = fs::relative(e.path(), install.game()).generic_string();
+    if (path.rfind("tolvex", 0) != 0) tree.push_back(path);
+  }
+  std::sort(tree.begin(), tree.end());
+  EXPECT_EQ(tree, (std::vector<std::string>{
+                      "CFS2.EXE", "Multiplayer.MIS", "OBJECTS_DP",
+                      "OBJECTS_DP/BUNKER.DP", "Ships", "Ships/Yamato",
+                      "Ships/Yamato/SHIP.CFG", "Ships/Yamato/YAMATO.DP"}));
+  EXPECT_EQ(install.Read("OBJECTS_DP/BUNKER.DP"),
+            Stripped(Crlf(InstallFixture::Profile(true))));
+  EXPECT_EQ(install.Read("Ships/Yamato/YAMATO.DP"),
+            Stripped(Crlf(InstallFixture::Profile(true))));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"),
+            StateFile(2, {"BUNKER.DP", "Yamato.dp"}));
+}
+
+TEST(SwapTest, TheSideComesFromTheSavedCopyNotTheLiveProfile) {
+  InstallFixture install(1);
+  BackUp(install, {{"multiplayer.mis", UnitTypes({{"Bunker", -1}})},
+                   {"objects_dp/bunker.dp", InstallFixture::Profile(true, 2)}});
+  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Read("objects_dp/bunker.dp"),
+            Stripped(Crlf(InstallFixture::Profile(true, 2))));
+}
+
+TEST(SwapTest, BackupTreeOddities) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  // A ship folder with a dot is not listed, so its profile stays as it is.
+  install.Write("tolvex/backups/ships/v1.5/yamato.dp", "[gunstations]\nx=1\n");
+  install.Write("ships/v1.5/yamato.dp", "live");
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Read("ships/v1.5/yamato.dp"), "live");
+
+  // Edition 1 never looks under "backups\ships", however broken.
+  install.Remove("tolvex/backups/ships");
+  install.Write("tolvex/backups/ships/stray", "x");
+  g_edition = kEditionCfs;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_TRUE(recorder.messages.empty())
+      << testing::PrintToString(recorder.Lines());
+}
+
+// Each case breaks a backed-up CFS2 install in one way; the run must show
+// exactly its message and leave "LAST_SAVE" alone.
+TEST(SwapTest, FailuresShowTheirMessage) {
+  struct Case {
+    const char* message;
+    int mode;
+    std::vector<std::string> remove;
+    std::map<std::string, std::string> write;
+  } cases[] = {
+      {"Invalid backup of DP's, INI file not found",
+       Restore,
+       {"tolvex/tolvex.ini"},
+       {}},
+      {"Unable to location multiplayer.mis file",
+       AlliedFriendly,
+       {"multiplayer.mis"},
+       {}},
+      {"Mission error, name of unit.0 unknown",
+       AxisFriendly,
+       {},
+       {{"multiplayer.mis", "[unit.0]\ntype_id=5\n"}}},
+      {"Could not locate backup object DP's",
+       Restore,
+       {"tolvex/backups/objects_dp"},
+       {{"tolvex/backups/objects_dp/readme.txt", "x"}}},
+      {"Could not locate backup ships folder",
+       Restore,
+       {"tolvex/backups/ships"},
+       {}},
+      {"Could not locate any backup ship sub-folders",
+       Restore,
+       {"tolvex/backups/ships"},
+       {{"tolvex/backups/ships/readme.txt", "x"}}},
+      {"Missing backup DP in ships\\kongo folder",
+       Restore,
+       {"tolvex/backups/ships/kongo/kongo.dp"},
+       {}},
+      {"Missing backup DP in ships\\stray folder",
+       Restore,
+       {},
+       {{"tolvex/backups/ships/stray", "x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    InstallFixture install;
+    BackUp(install, Cfs2Install());
+    for (const auto& path : c.remove) install.Remove(path);
+    for (const auto& [path, text] : c.write) install.Write(path, text);
+    MessageRecorder recorder;
+    EXPECT_EQ(SwapProfiles(c.mode), 1);
+    ASSERT_EQ(recorder.Lines(),
+              std::vector<std::string>{std::string("Error: ") + c.message});
+    EXPECT_EQ(recorder.messages[0].owner, InstallFixture::OwnerMarker());
+    EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
+    if (install.Exists("tolvex/tolvex.ini")) {
+      EXPECT_EQ(platform::GetPrivateProfileIntA(
+                    "MAIN", "LAST_SAVE", 0,
+                    (std::string(g_workDir) + "\\tolvex.ini").c_str()),
+                4);
+    }
+  }
+}
+
+TEST(SwapTest, APathThatWouldNotFitFailsNamingIt) {
+  InstallFixture install(1);
+  BackUp(install, {{"objects_dp/a.dp", InstallFixture::Profile(true)}});
+  // The saved copy's path comes to 260 characters, one too many.
+  std::string longName(260 - std::string(g_workDir).size() -
+                           std::string("\\backups\\objects_dp\\").size(),
+                       'x');
+  longName.replace(longName.size() - 3, 3, ".dp");
+  install.Write("tolvex/backups/objects_dp/" + longName, "[x]\n");
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(Restore), 1);
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_EQ(recorder.messages[0].caption, "Error");
+  EXPECT_NE(recorder.messages[0].text.find("Path too long"), std::string::npos);
+  EXPECT_NE(recorder.messages[0].text.find(longName), std::string::npos);
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), StateFile(4, {}));
+}
+
+// The live profiles and the state file after a run, byte for byte.
+std::map<std::string, std::string> Snapshot(const InstallFixture& install) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(install.game()))
+    if (e.is_regular_file())
+      files[fs::relative(e.path(), install.game()).generic_string()] =
+          install.Read(fs::relative(e.path(), install.game()).string());
+  return files;
+}
+
+TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
+  using platform::FaultOp;
+  struct Case {
+    FaultOp op;
+    const char* pathEnd;  // the faulty file
+    int occurrence;       // which operation on it fails, from 1
+    const char* message;  // {W} stands for the work folder
+    // The live profiles the run had already rewritten (Axis strips
+    // pillbox.dp, kongo.dp and yamato.dp).
+    std::vector<std::string> changed;
+  } cases[] = {
+      {FaultOp::Read,
+       "backups/objects_dp/kongo.dp",
+       1,
+       "Could not read {W}\\backups\\objects_dp\\kongo.dp",
+       {}},
+      {FaultOp::Write,
+       "objects_dp/pillbox.dp",
+       1,
+       "Could not write {W}\\..\\objects_dp\\pillbox.dp",
+       {"objects_dp/kongo.dp"}},
+      {FaultOp::Rename,
+       "ships/yamato/yamato.dp",
+       1,
+       "Could not write {W}\\..\\ships\\yamato\\yamato.dp",
+       {"objects_dp/kongo.dp", "objects_dp/pillbox.dp",
+        "ships/kongo/kongo.dp"}},
+      {FaultOp::Remove,
+       "objects_dp/bunker.cdp",
+       1,
+       "Could not delete {W}\\..\\objects_dp\\bunker.cdp",
+       {}},
+      // The state file: emptying "STRIPPED_DPS", the first strip's key,
+      // and "LAST_SAVE" after the four keys.
+      {FaultOp::Write,
+       "tolvex/tolvex.ini",
+       1,
+       "Could not write {W}\\tolvex.ini",
+       {}},
+      {FaultOp::Rename,
+       "tolvex/tolvex.ini",
+       2,
+       "Could not write {W}\\tolvex.ini",
+       {"objects_dp/kongo.dp"}},
+      {FaultOp::Write,
+       "tolvex/tolvex.ini",
+       6,
+       "Could not write {W}\\tolvex.ini",
+       {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp",
+        "ships/yamato/yamato.dp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    InstallFixture install;
+    BackUp(install, Cfs2Install());
+    install.Write("objects_dp/bunker.cdp", "companion");
+    auto before = Snapshot(install);
+    std::string end = c.pathEnd;
+    int seen = 0;
+    platform::SetFaultHook([&](FaultOp op, const std::string& path) {
+      return op == c.op && path.size() >= end.size() &&
+             path.compare(path.size() - end.size(), end.size(), end) == 0 &&
+             ++seen == c.occurrence;
+    });
+    MessageRecorder recorder;
+    EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
+    platform::SetFaultHook(nullptr);
+    std::string expected = c.message;
+    expected.replace(expected.find("{W}"), 3, g_workDir);
+    expected += "\nInput/output error (injected)";
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"Error: " + expected});
+
+    // Every file is as it was or as the run should leave it; no temporary
+    // file stays behind; "LAST_SAVE" is unchanged.
+    auto after = Snapshot(install);
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : after) {
+      if (path == "tolvex/tolvex.ini" || path == "objects_dp/bunker.cdp")
+        continue;
+      ASSERT_TRUE(before.count(path)) << "new file " << path;
+      if (bytes == before[path]) continue;
+      EXPECT_EQ(bytes, Stripped(before[path])) << path;
+      changed.push_back(path);
+    }
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(platform::GetPrivateProfileIntA(
+                  "MAIN", "LAST_SAVE", 0,
+                  (std::string(g_workDir) + "\\tolvex.ini").c_str()),
+              4);
+  }
+}
+
+TEST(SwapTest, EachLiveProfileIsWrittenOnce) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  std::map<std::string, int> writes;
+  platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
+    if (path.find("/backups/") != std::string::npos) return false;
+    if (op == platform::FaultOp::Write || op == platform::FaultOp::Copy)
+      ++writes[fs::path(path).filename().string()];
+    return false;
+  });
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  platform::SetFaultHook(nullptr);
+  // kongo.dp twice: the object and the ship.
+  EXPECT_EQ(writes, (std::map<std::string, int>{{"bunker.dp", 1},
+                                                {"fletcher.dp", 1},
+                                                {"kongo.dp", 2},
+                                                {"pillbox.dp", 1},
+                                                {"tolvex.ini", 6},
+                                                {"yamato.dp", 1}}));
+}
+
+TEST(SwapTest, ALinkedProfileStaysALinkToTheRewrittenFile) {
+  InstallFixture install(1);
+  BackUp(install, {{"multiplayer.mis", UnitTypes({{"Bunker", 2}})},
+                   {"objects_dp/bunker.dp", InstallFixture::Profile(true)}});
+  install.Write("shared/bunker.dp", "old");
+  fs::remove(install.game() / "objects_dp/bunker.dp");
+  fs::create_symlink("../shared/bunker.dp",
+                     install.game() / "objects_dp/bunker.dp");
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_TRUE(fs::is_symlink(install.game() / "objects_dp/bunker.dp"));
+  EXPECT_EQ(install.Read("shared/bunker.dp"),
+            Stripped(Crlf(InstallFixture::Profile(true))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(install.game() / "shared"),
+                          fs::directory_iterator()),
+            1);
+}
+
+// Whichever allocation fails, the run reports "Out of memory" and returns
+// 1, or (where the allocation was not needed for the result) succeeds with
+// the right result; no exception leaves it. The install is the smallest that
+// reaches every step: an id-list name, a strip, a kept profile, a ship.
+TEST(SwapTest, NoAllocationFailureEscapes) {
+  InstallFixture install;
+  BackUp(install,
+         {{"tolvex/idlist.txt", "[CFS2]\n55=Bunker\n"},
+          {"multiplayer.mis", UnitTypes({{"Pillbox", 2}, {"Kongo", -1}}) +
+                                  "[unit.0]\ntype_id=55\nallegiance=1\n"},
+          {"objects_dp/bunker.dp", InstallFixture::Profile(true)},
+          {"objects_dp/pillbox.dp", InstallFixture::Profile(true)},
+          {"ships/kongo/ship.cfg", InstallFixture::ShipConfig({"kongo"})},
+          {"ships/kongo/kongo.dp", InstallFixture::Profile(true, 2)}});
+  const std::string plain = Crlf(InstallFixture::Profile(true));
+  auto expectSwapped = [&](long n) {
+    EXPECT_EQ(install.Read("objects_dp/bunker.dp"), plain) << n;
+    EXPECT_EQ(install.Read("objects_dp/pillbox.dp"), Stripped(plain)) << n;
+    EXPECT_EQ(install.Read("ships/kongo/kongo.dp"),
+              Stripped(Crlf(InstallFixture::Profile(true, 2))))
+        << n;
+    EXPECT_EQ(install.Read("tolvex/tolvex.ini"),
+              StateFile(2, {"pillbox.dp", "kongo.dp"}))
+        << n;
+  };
+  int failures = 0;
+  for (long n = 0;; ++n) {
+    MessageRecorder recorder;
+    g_allocationsUntilFailure = n;
+    int result = SwapProfiles(AxisFriendly);
+    bool failed = g_allocationsUntilFailure < 0;
+    g_allocationsUntilFailure = -1;
+    if (!failed || result == 0) {
+      EXPECT_EQ(result, 0) << n;
+      EXPECT_TRUE(recorder.messages.empty()) << n;
+      expectSwapped(n);
+      if (!failed) break;
+      continue;
+    }
+    ++failures;
+    ASSERT_EQ(recorder.Lines(),
+              std::vector<std::string>{"Error: Out of memory"})
+        << "allocation " << n;
+  }
+  EXPECT_GT(failures, 50);
+}
+
+}  // namespace
