@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::posix {
 namespace {
@@ -30,16 +31,17 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 // first in NTFS order, so the choice never depends on the file system.
 bool FindIgnoringCase(const std::string& dir, std::string_view name,
                       std::string& found) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  // Closed on every exit, a failed allocation in the loop included.
+  std::unique_ptr<DIR, int (*)(DIR*)> d(
+      ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
   if (!d) return false;
   bool any = false;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     std::string_view entry = e->d_name;
     if (!EqualIgnoringCase(entry, name)) continue;
     if (!any || NtfsLess(entry, found)) found = entry;
     any = true;
   }
-  ::closedir(d);
   return any;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,12 +170,13 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     if (::lstat(resolved.c_str(), &st) != 0) return -1;
     enumeration.entries.push_back(MakeEntry(folder, wildcard.c_str()));
   } else {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    // Closed on every exit, a failed allocation in the loop included.
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
     if (!dir) return -1;
-    while (dirent* e = ::readdir(dir))
+    while (dirent* e = ::readdir(dir.get()))
       if (posix::WildcardMatch(wildcard, e->d_name))
         enumeration.entries.push_back(MakeEntry(folder, e->d_name));
-    ::closedir(dir);
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
               [](const FindData& a, const FindData& b) {
