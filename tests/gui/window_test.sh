@@ -12,7 +12,8 @@ source_dir=$(realpath "$2")
 out=$3
 main_title='Tolvex for CFS1/CFS2'
 # Under LeakSanitizer: the font and X libraries' own leaks are not ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+here=$(dirname "$(realpath "$0")")
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for tool in Xvfb xdotool xwininfo import; do
   if ! command -v "$tool" >/dev/null; then
