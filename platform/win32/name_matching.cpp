@@ -1,0 +1,57 @@
+// Name order and wildcards for the Windows backend. Windows' own matching
+// also tries each entry's 8.3 short name (".hidden" is HIDDEN~1, which "*."
+// matches), and FAT and network folders list entries in any order, so the
+// backend selects and sorts the entries itself.
+#include "platform/win32/name_matching.h"
+
+#include <algorithm>
+
+namespace platform::win32 {
+namespace {
+
+unsigned char Upper(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
+}
+
+}  // namespace
+
+bool NtfsLess(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char ca = Upper(a[i]), cb = Upper(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (!pattern.empty() && pattern.back() == '.' &&
+      pattern.find_first_of("*?") != std::string_view::npos) {
+    if (name == "." || name == "..") return true;
+    if (name.find('.') != std::string_view::npos) return false;
+    pattern.remove_suffix(1);
+  }
+  // Iterative match, backtracking to the last "*".
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,18 @@
+// How the Windows backend orders and selects a folder's entries: the same
+// rules as the POSIX backend, whatever file system the folder lives on.
+#pragma once
+
+#include <string_view>
+
+namespace platform::win32 {
+
+// NTFS's order of names: ASCII letters folded to upper case, byte by byte;
+// names equal that way by their exact bytes.
+bool NtfsLess(std::string_view a, std::string_view b);
+
+// Wildcard match ignoring ASCII case: "*" and "?", and a pattern ending in
+// "." matches names without a dot ("." and ".." included). Unlike
+// FindFirstFileA it never matches through a short 8.3 name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace platform::win32

@@ -1,0 +1,341 @@
+// The Windows backend of the seam: folders enumerated in NTFS order, copies
+// and rewrites that replace files atomically with MoveFileExA.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/seam_internal.h"
+#include "platform/win32/name_matching.h"
+
+namespace platform {
+namespace {
+
+// ---- Errors ---------------------------------------------------------------
+
+std::string SystemMessage(DWORD code) {
+  char* text = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message =
+      length ? std::string(text, length) : "Error " + std::to_string(code);
+  if (text) ::LocalFree(text);
+  // "Access is denied.\r\n" reads like strerror's "Permission denied" once
+  // the line break and the full stop are gone.
+  while (!message.empty() && std::strchr(" \t\r\n.", message.back()))
+    message.pop_back();
+  return message;
+}
+
+int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// Records the system's reason for the failed call and sets errno to match.
+bool Fail(DWORD code) {
+  internal::SetLastError(SystemMessage(code));
+  errno = ErrnoOf(code);
+  return false;
+}
+
+bool FailLast() { return Fail(::GetLastError()); }
+
+// ---- Paths ----------------------------------------------------------------
+
+std::size_t LastSeparator(const std::string& path) {
+  return path.find_last_of("\\/");
+}
+
+bool IsFolder(const char* path) {
+  DWORD attributes = ::GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// ---- Enumeration ----------------------------------------------------------
+
+struct Enumeration {
+  std::vector<FindData> entries;
+  std::size_t next = 0;
+};
+std::map<std::intptr_t, Enumeration> g_enumerations;
+std::intptr_t g_nextHandle = 1;
+
+FindData MakeEntry(const char* name, DWORD attributes) {
+  FindData data;
+  std::snprintf(data.name, sizeof data.name, "%s", name);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) data.attrib = kAttribSubdir;
+  return data;
+}
+
+// ---- Atomic replacement ---------------------------------------------------
+
+// Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
+// so "*." never lists them, and they never end in ".dp".
+std::string TemporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  std::size_t separator = LastSeparator(target);
+  std::string folder = separator == std::string::npos
+                           ? std::string()
+                           : target.substr(0, separator + 1);
+  return folder + "~tolvex-" + std::to_string(::GetCurrentProcessId()) + "-" +
+         std::to_string(counter++) + ".tmp";
+}
+
+// Moves the finished temporary file over the target; the temporary file is
+// gone afterwards whatever happens.
+bool MoveOver(const std::string& temporary, const std::string& target) {
+  if (internal::InjectedFault(FaultOp::Rename, target)) {
+    ::DeleteFileA(temporary.c_str());
+    return false;
+  }
+  if (!::MoveFileExA(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = ::GetLastError();
+    ::DeleteFileA(temporary.c_str());
+    return Fail(error);
+  }
+  return true;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr))
+      return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool ReplaceAtomically(const std::string& target, std::string_view bytes) {
+  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  std::string temporary = TemporaryNameBeside(target);
+  HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailLast();
+  bool written = WriteAll(file, bytes) && ::FlushFileBuffers(file);
+  DWORD error = ::GetLastError();
+  if (!::CloseHandle(file) && written) {
+    written = false;
+    error = ::GetLastError();
+  }
+  if (!written) {
+    ::DeleteFileA(temporary.c_str());
+    return Fail(error);
+  }
+  return MoveOver(temporary, target);
+}
+
+}  // namespace
+
+// ---- Enumeration ----------------------------------------------------------
+
+std::intptr_t _findfirst(const char* pattern, FindData* data) {
+  std::string path = pattern;
+  std::size_t separator = LastSeparator(path);
+  std::string folder = separator == std::string::npos
+                           ? std::string()
+                           : path.substr(0, separator + 1);
+  std::string wildcard =
+      separator == std::string::npos ? path : path.substr(separator + 1);
+
+  Enumeration enumeration;
+  if (wildcard.find_first_of("*?") == std::string::npos) {
+    // A plain name only tests that the entry exists.
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+    enumeration.entries.push_back(MakeEntry(wildcard.c_str(), attributes));
+  } else {
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    do {
+      if (win32::WildcardMatch(wildcard, found.cFileName))
+        enumeration.entries.push_back(
+            MakeEntry(found.cFileName, found.dwFileAttributes));
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    if (enumeration.entries.empty()) return -1;
+    std::sort(enumeration.entries.begin(), enumeration.entries.end(),
+              [](const FindData& a, const FindData& b) {
+                return win32::NtfsLess(a.name, b.name);
+              });
+  }
+  *data = enumeration.entries[0];
+  enumeration.next = 1;
+  std::intptr_t handle = g_nextHandle++;
+  g_enumerations.emplace(handle, std::move(enumeration));
+  return handle;
+}
+
+int _findnext(std::intptr_t handle, FindData* data) {
+  auto it = g_enumerations.find(handle);
+  if (it == g_enumerations.end()) return -1;
+  Enumeration& e = it->second;
+  if (e.next >= e.entries.size()) return -1;
+  *data = e.entries[e.next++];
+  return 0;
+}
+
+int _findclose(std::intptr_t handle) {
+  return g_enumerations.erase(handle) ? 0 : -1;
+}
+
+// ---- Files and folders ----------------------------------------------------
+
+bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
+  std::string target = destination;
+  if (internal::InjectedFault(FaultOp::Copy, target)) return false;
+  if (failIfExists &&
+      ::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Fail(ERROR_FILE_EXISTS);
+  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  // Windows' own copy keeps the source's attributes and times; it writes a
+  // temporary file beside the destination that then replaces it at once.
+  std::string temporary = TemporaryNameBeside(target);
+  if (!::CopyFileA(source, temporary.c_str(), TRUE)) {
+    DWORD error = ::GetLastError();
+    ::DeleteFileA(temporary.c_str());
+    return Fail(error);
+  }
+  return MoveOver(temporary, target);
+}
+
+bool ReadFileBytes(const char* path, std::string& out) {
+  if (internal::InjectedFault(FaultOp::Read, path)) return false;
+  HANDLE file =
+      ::CreateFileA(path, GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailLast();
+  out.clear();
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(file, &size))
+    out.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      DWORD error = ::GetLastError();
+      ::CloseHandle(file);
+      return Fail(error);
+    }
+    if (n == 0) break;
+    out.append(buffer, n);
+  }
+  ::CloseHandle(file);
+  return true;
+}
+
+bool ReplaceFileContents(const char* path, std::string_view bytes) {
+  if (internal::InjectedFault(FaultOp::Write, path)) return false;
+  return ReplaceAtomically(path, bytes);
+}
+
+int _mkdir(const char* path) {
+  if (internal::InjectedFault(FaultOp::Mkdir, path)) {
+    errno = EIO;
+    return -1;
+  }
+  if (::CreateDirectoryA(path, nullptr)) return 0;
+  FailLast();
+  return -1;
+}
+
+int remove(const char* path) {
+  if (internal::InjectedFault(FaultOp::Remove, path)) {
+    errno = EIO;
+    return -1;
+  }
+  // DeleteFileA refuses folders (access denied), as the runtime's remove.
+  if (::DeleteFileA(path)) return 0;
+  FailLast();
+  return -1;
+}
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (IsFolder(path)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(path, mode);
+  if (!file) internal::SetLastError(std::strerror(errno));
+  return file;
+}
+
+int fclose(std::FILE* file) { return std::fclose(file); }
+
+unsigned GetCurrentDirectoryA(unsigned size, char* buffer) {
+  DWORD length = ::GetCurrentDirectoryA(size, buffer);
+  if (length == 0) FailLast();
+  return length;
+}
+
+namespace internal {
+
+bool GetFileStamp(const char* path, FileStamp& stamp) {
+  // Attribute access only: a file that another program holds open for
+  // writing still gets a stamp.
+  HANDLE file = ::CreateFileA(
+      path, FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  bool ok =
+      ::GetFileInformationByHandle(file, &info) &&
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+  ::CloseHandle(file);
+  if (!ok) return false;
+  auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode = join(info.nFileIndexHigh, info.nFileIndexLow);
+  stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = join(info.ftLastWriteTime.dwHighDateTime,
+                        info.ftLastWriteTime.dwLowDateTime);
+  stamp.changed = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+  return true;
+}
+
+}  // namespace internal
+}  // namespace platform
