@@ -48,8 +48,9 @@ int GetPrivateProfileIntA(const char* section, const char* key, int def,
 unsigned GetPrivateProfileStringA(const char* section, const char* key,
                                   const char* def, char* buffer, unsigned size,
                                   const char* path);
-// False when the file cannot be written, or when a name or the value holds a
-// line break (it would inject lines into the file).
+// False when the file cannot be written, or when the file could not hold
+// the name or value as written: a line break, or a key holding "=" or
+// beginning with "[" or ";" (it would inject lines into the file).
 [[nodiscard]] bool WritePrivateProfileStringA(const char* section,
                                               const char* key,
                                               const char* value,

@@ -78,7 +78,9 @@ bool Rewrite(const char* path, Edit edit) {
   }
   IniDocument updated = current ? *current : IniDocument();
   if (!edit(updated)) {
-    internal::SetLastError("a name or value holds a line break");
+    internal::SetLastError(
+        "the file cannot hold this name or value as written (a line break, "
+        "or a key with \"=\" or beginning with \"[\" or \";\")");
     return false;
   }
   if (!ReplaceFileContents(path, updated.text())) {
