@@ -56,7 +56,8 @@ bool Stripped(const InstallFixture& install, const std::string& profile) {
 int LastSave(const InstallFixture& install) {
   platform::FlushProfileCache();
   return platform::GetPrivateProfileIntA(
-      "MAIN", "LAST_SAVE", -1, (install.work() / "tolvex.ini").c_str());
+      "MAIN", "LAST_SAVE", -1,
+      (install.work() / "tolvex.ini").string().c_str());
 }
 
 // One run of the program with `view` as its window; the dialog's result.
@@ -73,7 +74,7 @@ void StartOnce(const InstallFixture&) {
 
 // ---- Start -----------------------------------------------------------------
 
-TEST(StartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
+TEST(DialogStartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
   InstallFixture install(1);
   WriteInstall(install);
   g_workDir[0] = '\0';
@@ -88,7 +89,7 @@ TEST(StartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
   EXPECT_EQ(view.icons, (Log{"big", "small"}));
 }
 
-TEST(StartTest, WindowWithoutSystemMenuGetsNoAboutItem) {
+TEST(DialogStartTest, WindowWithoutSystemMenuGetsNoAboutItem) {
   InstallFixture install(1);
   WriteInstall(install);
   FakeDialogView view;
@@ -99,13 +100,14 @@ TEST(StartTest, WindowWithoutSystemMenuGetsNoAboutItem) {
 }
 
 struct LastModeCase {
+  const char* name;
   const char* stateFile;
   int button;
 };
 
-class SecondStartTest : public testing::TestWithParam<LastModeCase> {};
+class DialogSecondStartTest : public testing::TestWithParam<LastModeCase> {};
 
-TEST_P(SecondStartTest, ShowsNothingAndChecksTheLastMode) {
+TEST_P(DialogSecondStartTest, ShowsNothingAndChecksTheLastMode) {
   InstallFixture install(1);
   WriteInstall(install);
   install.Write("tolvex/tolvex.ini", GetParam().stateFile);
@@ -116,15 +118,17 @@ TEST_P(SecondStartTest, ShowsNothingAndChecksTheLastMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LastSave, SecondStartTest,
-    testing::Values(LastModeCase{"[MAIN]\nLAST_SAVE=1\n", IDC_ALLIED},
-                    LastModeCase{"[MAIN]\nLAST_SAVE=2\n", IDC_AXIS},
-                    LastModeCase{"[MAIN]\nLAST_SAVE=4\n", IDC_RESTORE},
-                    LastModeCase{"[MAIN]\nLAST_SAVE=3\n", IDC_RESTORE},
-                    LastModeCase{"[MAIN]\nLAST_SAVE=0\n", IDC_RESTORE},
-                    LastModeCase{"[main]\nlast_save= 2 \n", IDC_AXIS},
-                    LastModeCase{"[MAIN]\n", IDC_RESTORE},
-                    LastModeCase{"", IDC_RESTORE}));
+    LastSave, DialogSecondStartTest,
+    testing::Values(
+        LastModeCase{"Allied", "[MAIN]\nLAST_SAVE=1\n", IDC_ALLIED},
+        LastModeCase{"Axis", "[MAIN]\nLAST_SAVE=2\n", IDC_AXIS},
+        LastModeCase{"Restore", "[MAIN]\nLAST_SAVE=4\n", IDC_RESTORE},
+        LastModeCase{"UnknownMode", "[MAIN]\nLAST_SAVE=3\n", IDC_RESTORE},
+        LastModeCase{"Zero", "[MAIN]\nLAST_SAVE=0\n", IDC_RESTORE},
+        LastModeCase{"SpelledOtherwise", "[main]\nlast_save= 2 \n", IDC_AXIS},
+        LastModeCase{"NoKey", "[MAIN]\n", IDC_RESTORE},
+        LastModeCase{"EmptyFile", "", IDC_RESTORE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedStartCase {
   const char* name;
@@ -135,12 +139,12 @@ struct FailedStartCase {
   int button;
 };
 
-class FailedStartTest : public testing::TestWithParam<FailedStartCase> {};
+class DialogFailedStartTest : public testing::TestWithParam<FailedStartCase> {};
 
 // The backup's own message, then the dialog's, all before any window; the
 // radio button is still checked before the dialog closes, a scripted Swap
 // never runs, and the state file is neither written nor removed.
-TEST_P(FailedStartTest, EndsBeforeTheWindowAppears) {
+TEST_P(DialogFailedStartTest, EndsBeforeTheWindowAppears) {
   const FailedStartCase& c = GetParam();
   InstallFixture install(c.edition);
   if (c.objects) WriteInstall(install);
@@ -160,7 +164,7 @@ TEST_P(FailedStartTest, EndsBeforeTheWindowAppears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Backup, FailedStartTest,
+    Backup, DialogFailedStartTest,
     testing::Values(
         FailedStartCase{"NoGameExecutable", 0, true, "[MAIN]\nLAST_SAVE=2\n",
                         Error("Invalid installation!!!\nCould not locate CFS "
@@ -175,27 +179,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Makes the current directory a folder below the work folder whose path is
-// exactly `length` characters long, with a CFS executable beside it.
-fs::path EnterFolderOfLength(const InstallFixture& install,
-                             std::size_t length) {
-  fs::path folder = install.work();
+// exactly `length` characters long, with a CFS executable beside it; false
+// where the system cannot make such a folder current.
+bool EnterFolderOfLength(const InstallFixture& install, std::size_t length,
+                         fs::path& folder) {
+  folder = install.work();
   while (folder.string().size() + 1 < length) {
     std::size_t room = length - folder.string().size() - 1;
     // Leave room for one more step if this one cannot end the path.
     std::size_t step = room <= 200 ? room : 100;
     folder /= std::string(step, 'd');
   }
-  fs::create_directories(folder);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!error) fs::current_path(folder, error);
+  if (error) return false;
   std::ofstream(folder.parent_path() / "combatfs.exe").close();
-  fs::current_path(folder);
-  EXPECT_EQ(fs::current_path().string().size(), length);
-  return folder;
+  return fs::current_path().string().size() == length;
 }
 
-TEST(UnreadableWorkFolderTest, TooLongAPathEndsTheStartBeforeTheBackup) {
+TEST(DialogWorkFolderTest, TooLongAPathEndsTheStartBeforeTheBackup) {
   InstallFixture install(1);
   WriteInstall(install);
-  fs::path folder = EnterFolderOfLength(install, kMaxPath);
+  fs::path folder;
+  if (!EnterFolderOfLength(install, kMaxPath, folder)) {
+    GTEST_SKIP() << "no current directory of " << kMaxPath << " characters";
+  }
   FakeDialogView view;
   view.script = {FakeDialogView::Press(ui::kIdOk)};
   EXPECT_EQ(RunDialog(view), 0);
@@ -208,9 +217,12 @@ TEST(UnreadableWorkFolderTest, TooLongAPathEndsTheStartBeforeTheBackup) {
 // 259 characters fit with the terminator. The backup finds its state file
 // by its bare name; the state file's full path no longer fits, so the last
 // mode reads as unknown and the restore choice is checked.
-TEST(UnreadableWorkFolderTest, LongestPathThatFitsStarts) {
+TEST(DialogWorkFolderTest, LongestPathThatFitsStarts) {
   InstallFixture install(1);
-  fs::path folder = EnterFolderOfLength(install, kMaxPath - 1);
+  fs::path folder;
+  if (!EnterFolderOfLength(install, kMaxPath - 1, folder)) {
+    GTEST_SKIP() << "no current directory of " << kMaxPath - 1 << " characters";
+  }
   std::ofstream(folder / "tolvex.ini") << "[MAIN]\r\nLAST_SAVE=1\r\n";
   FakeDialogView view;
   RunDialog(view);
@@ -218,12 +230,14 @@ TEST(UnreadableWorkFolderTest, LongestPathThatFitsStarts) {
   EXPECT_EQ(fs::path(g_workDir), folder);
 }
 
-TEST(UnreadableWorkFolderTest, DeletedFolderEndsTheStart) {
+TEST(DialogWorkFolderTest, DeletedFolderEndsTheStart) {
   InstallFixture install(1);
   WriteInstall(install);
   fs::create_directory(install.work() / "gone");
   fs::current_path(install.work() / "gone");
-  fs::remove(install.work() / "gone");
+  std::error_code error;
+  fs::remove(install.work() / "gone", error);
+  if (error) GTEST_SKIP() << "the current directory cannot be deleted here";
   FakeDialogView view;
   EXPECT_EQ(RunDialog(view), 0);
   EXPECT_EQ(view.log, (Log{Error("Could not get current directory"), "end 0"}));
@@ -261,9 +275,9 @@ const SwapCase kSwapCases[] = {
      "Error restoring original DP's."},
 };
 
-class SwapTest : public testing::TestWithParam<SwapCase> {};
+class DialogSwapTest : public testing::TestWithParam<SwapCase> {};
 
-TEST_P(SwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
+TEST_P(DialogSwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
   const SwapCase& c = GetParam();
   InstallFixture install(1);
   WriteInstall(install);
@@ -290,7 +304,7 @@ TEST_P(SwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
 
 // The operation's message first, then the dialog's; the dialog stays open
 // and the last mode is kept.
-TEST_P(SwapTest, FailureIsReportedAfterTheOperationsMessage) {
+TEST_P(DialogSwapTest, FailureIsReportedAfterTheOperationsMessage) {
   const SwapCase& c = GetParam();
   InstallFixture install(1);
   WriteInstall(install);
@@ -309,12 +323,12 @@ TEST_P(SwapTest, FailureIsReportedAfterTheOperationsMessage) {
   EXPECT_EQ(LastSave(install), Restore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, SwapTest, testing::ValuesIn(kSwapCases),
+INSTANTIATE_TEST_SUITE_P(Choices, DialogSwapTest, testing::ValuesIn(kSwapCases),
                          [](const auto& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(SwapTest, SwapModesNeedTheMissionAndRestoreDoesNot) {
+TEST(DialogSwapTest, SwapModesNeedTheMissionAndRestoreDoesNot) {
   InstallFixture install(1);
   WriteInstall(install);
   StartOnce(install);
@@ -330,7 +344,7 @@ TEST(SwapTest, SwapModesNeedTheMissionAndRestoreDoesNot) {
                            Notice("Original damage profiles restored")}));
 }
 
-TEST(SwapTest, NothingHappensWithNoChoiceChecked) {
+TEST(DialogSwapTest, NothingHappensWithNoChoiceChecked) {
   InstallFixture install(1);
   WriteInstall(install);
   StartOnce(install);
@@ -342,7 +356,7 @@ TEST(SwapTest, NothingHappensWithNoChoiceChecked) {
   EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
 }
 
-TEST(SwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
+TEST(DialogSwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
   InstallFixture install(1);
   WriteInstall(install);
   StartOnce(install);
@@ -375,7 +389,7 @@ std::vector<FakeDialogView::Step> ReBackupScript() {
   return {FakeDialogView::Press(IDC_REBACKUP)};
 }
 
-TEST(ReBackupTest, RestoresForgetsAndBacksUpAfresh) {
+TEST(DialogReBackupTest, RestoresForgetsAndBacksUpAfresh) {
   InstallFixture install(1);
   PrepareReBackup(install);
   FakeDialogView view;
@@ -388,7 +402,7 @@ TEST(ReBackupTest, RestoresForgetsAndBacksUpAfresh) {
   EXPECT_EQ(LastSave(install), Restore);
 }
 
-TEST(ReBackupTest, FailedRestoreKeepsTheStateFileAndDoesNotBackUp) {
+TEST(DialogReBackupTest, FailedRestoreKeepsTheStateFileAndDoesNotBackUp) {
   InstallFixture install(1);
   PrepareReBackup(install);
   install.Remove("tolvex/backups/objects_dp");
@@ -404,7 +418,7 @@ TEST(ReBackupTest, FailedRestoreKeepsTheStateFileAndDoesNotBackUp) {
 }
 
 // Without a state file every Swap fails until the next start backs up.
-TEST(ReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
+TEST(DialogReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
   InstallFixture install(1);
   PrepareReBackup(install);
   FakeDialogView view;
@@ -427,7 +441,7 @@ TEST(ReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
 }
 
 // The backup then finds its state file, copies nothing and succeeds.
-TEST(ReBackupTest, UndeletableStateFileStillReportsSuccess) {
+TEST(DialogReBackupTest, UndeletableStateFileStillReportsSuccess) {
   InstallFixture install(1);
   PrepareReBackup(install);
   platform::SetFaultHook([](platform::FaultOp op, const std::string& path) {
@@ -446,13 +460,14 @@ TEST(ReBackupTest, UndeletableStateFileStillReportsSuccess) {
 // ---- About, help and Quit -------------------------------------------------
 
 struct SysCommandCase {
+  const char* name;
   unsigned id;
   bool about;
 };
 
-class SysCommandTest : public testing::TestWithParam<SysCommandCase> {};
+class DialogSysCommandTest : public testing::TestWithParam<SysCommandCase> {};
 
-TEST_P(SysCommandTest, AboutItemOpensTheAboutBoxOthersGoToTheSystem) {
+TEST_P(DialogSysCommandTest, AboutItemOpensTheAboutBoxOthersGoToTheSystem) {
   FakeDialogView view;
   CProfileToolDlg dialog(view);
   EXPECT_EQ(dialog.OnSysCommand(GetParam().id, 0), GetParam().about);
@@ -460,13 +475,16 @@ TEST_P(SysCommandTest, AboutItemOpensTheAboutBoxOthersGoToTheSystem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, SysCommandTest,
-    testing::Values(SysCommandCase{IDM_ABOUTBOX, true},
-                    SysCommandCase{IDM_ABOUTBOX | 0xF, true},
-                    SysCommandCase{0x0020, false},
-                    SysCommandCase{0xF060, false}, SysCommandCase{0, false}));
+    Commands, DialogSysCommandTest,
+    testing::Values(SysCommandCase{"About", IDM_ABOUTBOX, true},
+                    SysCommandCase{"AboutWithSystemBits", IDM_ABOUTBOX | 0xF,
+                                   true},
+                    SysCommandCase{"NextCommand", 0x0020, false},
+                    SysCommandCase{"Close", 0xF060, false},
+                    SysCommandCase{"Zero", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
+TEST(DialogHelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
   InstallFixture install(1);
   WriteInstall(install);
   StartOnce(install);
@@ -479,14 +497,14 @@ TEST(HelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow, "about", kQuit}));
 }
 
-TEST(HelpTest, DialogAloneLeavesTheHelpCommandUnhandled) {
+TEST(DialogHelpTest, DialogAloneLeavesTheHelpCommandUnhandled) {
   FakeDialogView view;
   CProfileToolDlg dialog(view);
   EXPECT_FALSE(dialog.OnCommand(ui::kIdHelp));
   EXPECT_TRUE(view.log.empty());
 }
 
-TEST(QuitTest, QuitEndsTheDialogAndNothingAfterItRuns) {
+TEST(DialogQuitTest, QuitEndsTheDialogAndNothingAfterItRuns) {
   InstallFixture install(1);
   WriteInstall(install);
   StartOnce(install);
@@ -506,7 +524,7 @@ struct IconCase {
   CProfileToolDlg::IconOrigin origin;
 };
 
-TEST(MinimizedIconTest, CentredRoundingTowardZero) {
+TEST(DialogMinimizedIconTest, CentredRoundingTowardZero) {
   const IconCase cases[] = {
       {100, 50, {34, 9}},  // (100 - 32 + 1) / 2, (50 - 32 + 1) / 2
       {32, 32, {0, 0}},   {33, 34, {1, 1}},
