@@ -23,6 +23,10 @@ namespace {
 long g_allocationsUntilFailure = -1;
 }  // namespace
 
+// GCC pairs the inlined std::malloc with the operator delete below and
+// warns; both sides of the pair are ours and match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (g_allocationsUntilFailure >= 0 && g_allocationsUntilFailure-- == 0)
     throw std::bad_alloc();
@@ -34,6 +38,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 namespace fs = std::filesystem;

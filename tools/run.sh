@@ -11,7 +11,7 @@ need_build_packages libfltk1.3-dev
 
 say "Building (release preset)"
 cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --build --preset default --target tolvex-cli tolvex
 
 scratch="$PWD/out/sample-install"
 say "Copying the sample install to $scratch"
