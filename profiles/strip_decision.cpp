@@ -2,8 +2,10 @@
 #include "profiles/strip_decision.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "layout/layout.h"
+#include "platform/ini_document.h"
 
 StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
                           const char* savedCopyPath, int mode) {
@@ -34,4 +36,11 @@ StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
   decision.side = entry.allegiance;
   decision.strip = decision.side > 0 && (decision.side & 1) == (mode & 1);
   return decision;
+}
+
+std::string StripGunstations(std::string profile) {
+  platform::IniDocument document(std::move(profile));
+  if (!document.ReplaceSection(kGunstationsSection, {kStrippedLine}))
+    throw std::logic_error("the stripped line was refused");
+  return document.text();
 }

@@ -1,5 +1,6 @@
-// Whether one backed-up profile loses its gun stations in a swap, and why:
-// the one decision that both the swap and the command line's preview make.
+// Whether one backed-up profile loses its gun stations in a swap, and why,
+// and the stripped bytes: shared by the swap and the command line's preview
+// and status, so that they can never disagree with it.
 #pragma once
 
 #include <cstddef>
@@ -34,3 +35,8 @@ struct StripDecision {
 // its bit 0 equals the mode's. In restore mode nothing is looked at.
 StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
                           const char* savedCopyPath, int mode);
+
+// The bytes a swap writes for a profile it strips: `profile` with every line
+// of its "gunstations" section replaced by ";deleted by TOLVEX" (the section
+// added when missing), every other byte kept.
+std::string StripGunstations(std::string profile);

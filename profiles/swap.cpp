@@ -12,7 +12,6 @@
 
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
-#include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"
@@ -57,12 +56,7 @@ int PutBack(Run& run, const char* name, const std::string& saved,
 
   bool strip = IsSwapMode(run.mode) &&
                DecideStrip(run.table, name, saved.c_str(), run.mode).strip;
-  if (strip) {
-    platform::IniDocument profile(std::move(bytes));
-    if (!profile.ReplaceSection(kGunstationsSection, {kStrippedLine}))
-      throw std::logic_error("the stripped line was refused");
-    bytes = profile.text();
-  }
+  if (strip) bytes = StripGunstations(std::move(bytes));
   if (!platform::ReplaceFileContents(live.c_str(), bytes))
     return FileFailure("Could not write", live, platform::LastErrorText());
   if (strip &&
