@@ -14,7 +14,6 @@
 #include "cli/work_folder.h"
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
-#include "platform/ini_document.h"
 #include "platform/platform.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -85,14 +84,6 @@ bool RecordedAsStripped(const std::string& stateFile, const std::string& name,
   return seen.insert(folded).second;
 }
 
-// What a swap writes for a stripped profile: its saved copy with the
-// gunstations lines replaced by the one comment line.
-std::string StrippedProfile(std::string bytes) {
-  platform::IniDocument profile(std::move(bytes));
-  if (!profile.ReplaceSection(kGunstationsSection, {kStrippedLine})) return {};
-  return profile.text();
-}
-
 // "" when the live profile is the backup, with or without stripped gun
 // stations; otherwise what differs.
 std::string Difference(const BackedUpProfile& profile) {
@@ -101,7 +92,7 @@ std::string Difference(const BackedUpProfile& profile) {
     return "backup copy unreadable";
   if (!platform::ReadFileBytes(profile.livePath.c_str(), live))
     return "missing or unreadable";
-  if (live == saved || live == StrippedProfile(saved)) return {};
+  if (live == saved || live == StripGunstations(saved)) return {};
   return "differs from its backup";
 }
 
