@@ -8,6 +8,7 @@
 #include "layout/layout.h"
 #include "platform/platform.h"
 #include "profiles/backup.h"
+#include "profiles/leftover_cleanup.h"
 #include "profiles/swap.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_texts.h"
@@ -70,6 +71,8 @@ bool CProfileToolDlg::OnInitDialog() {
     return true;
   }
 
+  // A run killed mid-write left its temporary files; none runs now.
+  RemoveLeftoverTemporaries();
   if (BackupGameProfiles(1) != 0) {
     ShowMessage(ui_text::kInitialBackupFailed, ui_text::kErrorCaption,
                 platform::kMbIconError);
