@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -79,11 +80,67 @@ std::size_t LastSeparator(const std::string& path) {
   return path.find_last_of("\\/");
 }
 
+// The fault hook sees "/" separators on every system, so a test names the
+// file it fails the same way for both backends.
+bool Injected(FaultOp op, std::string_view path) {
+  std::string forward(path);
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  return internal::InjectedFault(op, forward);
+}
+
 bool IsFolder(const char* path) {
   DWORD attributes = ::GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// ---- Handles --------------------------------------------------------------
+
+// Closes a file or search handle on every way out, an out-of-memory
+// exception included: a leaked handle would keep the file or folder from
+// being replaced or deleted for as long as the program runs.
+class OwnedHandle {
+ public:
+  using Closer = BOOL(WINAPI*)(HANDLE);
+  explicit OwnedHandle(HANDLE handle, Closer close = ::CloseHandle)
+      : handle_(handle), close_(close) {}
+  ~OwnedHandle() {
+    if (valid()) close_(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Closes it now; false when closing failed (for a written file: the bytes
+  // may not have reached the disk).
+  bool Close() {
+    return close_(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+  }
+
+ private:
+  HANDLE handle_;
+  Closer close_;
+};
+
+// A temporary file beside a target, deleted on every way out unless it was
+// moved into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!moved_) ::DeleteFileA(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const char* path() const { return path_.c_str(); }
+  void MarkMoved() { moved_ = true; }
+
+ private:
+  std::string path_;
+  bool moved_ = false;
+};
 
 // ---- Enumeration ----------------------------------------------------------
 
@@ -115,19 +172,13 @@ std::string TemporaryNameBeside(const std::string& target) {
          std::to_string(counter++) + ".tmp";
 }
 
-// Moves the finished temporary file over the target; the temporary file is
-// gone afterwards whatever happens.
-bool MoveOver(const std::string& temporary, const std::string& target) {
-  if (internal::InjectedFault(FaultOp::Rename, target)) {
-    ::DeleteFileA(temporary.c_str());
-    return false;
-  }
-  if (!::MoveFileExA(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = ::GetLastError();
-    ::DeleteFileA(temporary.c_str());
-    return Fail(error);
-  }
+// Moves the finished temporary file over the target in one step.
+bool MoveOver(TemporaryFile& temporary, const std::string& target) {
+  if (Injected(FaultOp::Rename, target)) return false;
+  if (!::MoveFileExA(temporary.path(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return FailLast();
+  temporary.MarkMoved();
   return true;
 }
 
@@ -145,20 +196,16 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 bool ReplaceAtomically(const std::string& target, std::string_view bytes) {
   if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
-  std::string temporary = TemporaryNameBeside(target);
-  HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailLast();
-  bool written = WriteAll(file, bytes) && ::FlushFileBuffers(file);
-  DWORD error = ::GetLastError();
-  if (!::CloseHandle(file) && written) {
-    written = false;
-    error = ::GetLastError();
-  }
-  if (!written) {
-    ::DeleteFileA(temporary.c_str());
-    return Fail(error);
-  }
+  std::string name = TemporaryNameBeside(target);
+  OwnedHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return FailLast();
+  TemporaryFile temporary(std::move(name));
+  // Flushed before the rename, so that a crash leaves the old bytes or the
+  // new ones, never an empty file under the target's name.
+  if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get()))
+    return FailLast();
+  if (!file.Close()) return FailLast();
   return MoveOver(temporary, target);
 }
 
@@ -183,14 +230,15 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     enumeration.entries.push_back(MakeEntry(wildcard.c_str(), attributes));
   } else {
     WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return -1;
+    OwnedHandle find(::FindFirstFileA((folder + "*").c_str(), &found),
+                     ::FindClose);
+    if (!find.valid()) return -1;
     do {
       if (win32::WildcardMatch(wildcard, found.cFileName))
         enumeration.entries.push_back(
             MakeEntry(found.cFileName, found.dwFileAttributes));
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    } while (::FindNextFileA(find.get(), &found));
+    find.Close();
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
               [](const FindData& a, const FindData& b) {
@@ -221,55 +269,46 @@ int _findclose(std::intptr_t handle) {
 
 bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   std::string target = destination;
-  if (internal::InjectedFault(FaultOp::Copy, target)) return false;
+  if (Injected(FaultOp::Copy, target)) return false;
   if (failIfExists &&
       ::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
     return Fail(ERROR_FILE_EXISTS);
   if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
   // Windows' own copy keeps the source's attributes and times; it writes a
   // temporary file beside the destination that then replaces it at once.
-  std::string temporary = TemporaryNameBeside(target);
-  if (!::CopyFileA(source, temporary.c_str(), TRUE)) {
-    DWORD error = ::GetLastError();
-    ::DeleteFileA(temporary.c_str());
-    return Fail(error);
-  }
+  TemporaryFile temporary(TemporaryNameBeside(target));
+  if (!::CopyFileA(source, temporary.path(), TRUE)) return FailLast();
   return MoveOver(temporary, target);
 }
 
 bool ReadFileBytes(const char* path, std::string& out) {
-  if (internal::InjectedFault(FaultOp::Read, path)) return false;
-  HANDLE file =
+  if (Injected(FaultOp::Read, path)) return false;
+  OwnedHandle file(
       ::CreateFileA(path, GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailLast();
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return FailLast();
   out.clear();
   LARGE_INTEGER size;
-  if (::GetFileSizeEx(file, &size))
+  if (::GetFileSizeEx(file.get(), &size))
     out.reserve(static_cast<std::size_t>(size.QuadPart));
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      DWORD error = ::GetLastError();
-      ::CloseHandle(file);
-      return Fail(error);
-    }
-    if (n == 0) break;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+      return FailLast();
+    if (n == 0) return true;
     out.append(buffer, n);
   }
-  ::CloseHandle(file);
-  return true;
 }
 
 bool ReplaceFileContents(const char* path, std::string_view bytes) {
-  if (internal::InjectedFault(FaultOp::Write, path)) return false;
+  if (Injected(FaultOp::Write, path)) return false;
   return ReplaceAtomically(path, bytes);
 }
 
 int _mkdir(const char* path) {
-  if (internal::InjectedFault(FaultOp::Mkdir, path)) {
+  if (Injected(FaultOp::Mkdir, path)) {
     errno = EIO;
     return -1;
   }
@@ -279,7 +318,7 @@ int _mkdir(const char* path) {
 }
 
 int remove(const char* path) {
-  if (internal::InjectedFault(FaultOp::Remove, path)) {
+  if (Injected(FaultOp::Remove, path)) {
     errno = EIO;
     return -1;
   }
@@ -312,19 +351,18 @@ namespace internal {
 bool GetFileStamp(const char* path, FileStamp& stamp) {
   // Attribute access only: a file that another program holds open for
   // writing still gets a stamp.
-  HANDLE file = ::CreateFileA(
+  OwnedHandle file(::CreateFileA(
       path, FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return false;
   BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO basic;
-  bool ok =
-      ::GetFileInformationByHandle(file, &info) &&
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
-  ::CloseHandle(file);
-  if (!ok) return false;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic,
+                                      sizeof basic))
+    return false;
   auto join = [](DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
   };
