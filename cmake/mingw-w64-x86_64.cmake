@@ -23,6 +23,9 @@ set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 # Every program runs from a plain folder: no libgcc, libstdc++ or
 # winpthread DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs without symbols: half the size, and no Windows debugger
+# would read GCC's anyway.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # ctest (and test discovery) start the .exe files through Wine, in a Wine
 # prefix of the build folder's own.
