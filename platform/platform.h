@@ -59,6 +59,12 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key,
 [[nodiscard]] bool WritePrivateProfileSectionA(const char* section,
                                                const char* lines,
                                                const char* path);
+// Reads and parses the profile now, for the profile functions that follow:
+// they read a file they cannot read as an empty one, so an operation that
+// must not take an unreadable file for an empty one reads it here first.
+// False, with LastErrorText(), when the file is there but cannot be read; a
+// missing file is no failure and reads as empty.
+[[nodiscard]] bool ReadProfile(const char* path);
 // Forgets every parsed file (tests that edit files behind our back).
 void FlushProfileCache();
 

@@ -96,6 +96,22 @@ bool Rewrite(const char* path, Edit edit) {
 
 }  // namespace
 
+bool ReadProfile(const char* path) {
+  FileStamp stamp;
+  if (internal::GetFileStamp(path, stamp)) return Load(path) != nullptr;
+  // No regular file: a missing one reads as empty; a folder or a broken
+  // link in its place is a file that cannot be read.
+  std::string bytes;
+  if (ReadFileBytes(path, bytes)) return true;
+  std::string reason = LastErrorText();
+  FindData entry;
+  std::intptr_t handle = _findfirst(path, &entry);
+  if (handle == -1) return true;
+  _findclose(handle);
+  internal::SetLastError(std::move(reason));
+  return false;
+}
+
 void FlushProfileCache() { g_cache.clear(); }
 
 unsigned GetPrivateProfileStringA(const char* section, const char* key,

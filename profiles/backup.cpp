@@ -9,6 +9,7 @@
 
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
+#include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -30,15 +31,37 @@ bool MakeFolder(const char* path) {
   return platform::_mkdir(path) == 0 || errno == EEXIST;
 }
 
-bool CarriesGuns(const std::string& profilePath) {
-  char gun[4096];
-  return platform::GetPrivateProfileStringA(kGunsSection, kGunKey, "", gun,
-                                            sizeof gun,
-                                            profilePath.c_str()) > 0;
+// Every failure of the seam names the file and says why, on a line of its
+// own after the message.
+int SeamFailure(const std::string& message) {
+  return ShowFailure(kCaption, message + "\n" + platform::LastErrorText());
+}
+
+int ReadFailure(const std::string& path) {
+  return SeamFailure("Could not read " + path);
 }
 
 int CopyFailure(const std::string& source) {
-  return ShowFailure(kCaption, "Could not back up " + source);
+  return SeamFailure("Could not back up " + source);
+}
+
+int FolderFailure(const char* message, const std::string& folder) {
+  return ShowFailure(kCaption, std::string(message) + "\n" + folder + ": " +
+                                   platform::LastErrorText());
+}
+
+// Whether a non-empty "GUN.0" marks the profile as gun-carrying; 1 after
+// showing why it could not be read. The bytes are read here rather than
+// through the profile functions, which take a file they cannot read for one
+// without guns, and a gun-carrying profile would go without a backup.
+int ReadGuns(const std::string& profilePath, bool& guns) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(profilePath.c_str(), bytes))
+    return ReadFailure(profilePath);
+  auto gun =
+      platform::IniDocument(std::move(bytes)).Find(kGunsSection, kGunKey);
+  guns = gun && !gun->empty();
+  return 0;
 }
 
 // A "SIM" value names a file inside the ship's own folder; a separator or a
@@ -61,7 +84,9 @@ int BackUpObjectProfiles() {
     if (!FormatPath(source, kCaption, "%s\\%s\\%s", g_workDir, kGameObjectsDir,
                     name))
       return 1;
-    if (!CarriesGuns(source)) continue;
+    bool guns = false;
+    if (ReadGuns(source, guns) != 0) return 1;
+    if (!guns) continue;
     if (!FormatPath(copy, kCaption, "%s\\%s\\%s", g_workDir, kBackupObjectsDir,
                     name))
       return 1;
@@ -78,6 +103,9 @@ int BackUpShip(const char* ship, bool& noProfileSeen) {
   if (!FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", g_workDir,
                   kGameShipsDir, ship))
     return 1;
+  // A missing configuration adds nothing; one that is there but cannot be
+  // read would hide the ship's profiles from the backup.
+  if (!platform::ReadProfile(config.c_str())) return ReadFailure(config);
   bool folderPending = true;
   for (int i = 0;; ++i) {
     char section[32];
@@ -87,6 +115,7 @@ int BackUpShip(const char* ship, bool& noProfileSeen) {
                                            sizeof sim, config.c_str()) == 0)
       return 0;
     std::string profile;
+    bool guns = false;
     if (!FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", g_workDir,
                     kGameShipsDir, ship, sim))
       return 1;
@@ -100,8 +129,8 @@ int BackUpShip(const char* ship, bool& noProfileSeen) {
                      "open %s.dp",
                      ship, sim));
     noProfileSeen = false;
-    int result = 0;
-    if (CarriesGuns(profile)) {
+    int result = ReadGuns(profile, guns);
+    if (result == 0 && guns) {
       std::string folder, copy;
       if (!FormatPath(folder, kCaption, "%s\\%s\\%s", g_workDir,
                       kBackupShipsDir, ship) ||
@@ -110,7 +139,7 @@ int BackUpShip(const char* ship, bool& noProfileSeen) {
         result = 1;
       } else if (folderPending && !MakeFolder(folder.c_str())) {
         result =
-            ShowFailure(kCaption, "Error creating a backup ship subfolder");
+            FolderFailure("Error creating a backup ship subfolder", folder);
       } else {
         folderPending = false;
         if (!platform::CopyFileA(profile.c_str(), copy.c_str(), false))
@@ -162,11 +191,13 @@ int BackupGameProfiles(int showNotice) {
   }
 
   if (!MakeFolder(kBackupDir))
-    return ShowFailure(kCaption, "Could not create BACKUP folder");
+    return FolderFailure("Could not create BACKUP folder", kBackupDir);
   if (!MakeFolder(kBackupObjectsDir))
-    return ShowFailure(kCaption, "Could not create BACKUP\\OBJECTS_DP folder");
+    return FolderFailure("Could not create BACKUP\\OBJECTS_DP folder",
+                         kBackupObjectsDir);
   if (g_edition == kEditionCfs2 && !MakeFolder(kBackupShipsDir))
-    return ShowFailure(kCaption, "Could not create BACKUP\\SHIPS folder");
+    return FolderFailure("Could not create BACKUP\\SHIPS folder",
+                         kBackupShipsDir);
 
   if (BackUpObjectProfiles() != 0) return 1;
   if (g_edition == kEditionCfs2 && BackUpShipProfiles() != 0) return 1;
@@ -175,7 +206,7 @@ int BackupGameProfiles(int showNotice) {
   if (!FormatPath(state, kCaption, "%s\\%s", g_workDir, kStateFile)) return 1;
   if (!platform::WritePrivateProfileStringA(kMainSection, kLastSaveKey, "4",
                                             state.c_str()))
-    return ShowFailure(kCaption, "Could not write " + state);
+    return SeamFailure("Could not write " + state);
 
   if (showNotice == 1)
     platform::MessageBoxA(nullptr, "DP's successfully backed up.", "FYI",

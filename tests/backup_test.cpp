@@ -205,21 +205,23 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     const char* pathPart;
     std::string message;  // after the caption
   } cases[] = {
-      {platform::FaultOp::Mkdir, "backups", "Could not create BACKUP folder"},
+      {platform::FaultOp::Mkdir, "backups",
+       "Could not create BACKUP folder\nbackups: {E}"},
       {platform::FaultOp::Mkdir, "objects_dp",
-       "Could not create BACKUP\\OBJECTS_DP folder"},
+       "Could not create BACKUP\\OBJECTS_DP folder\nbackups\\objects_dp: {E}"},
       {platform::FaultOp::Mkdir, "ships",
-       "Could not create BACKUP\\SHIPS folder"},
+       "Could not create BACKUP\\SHIPS folder\nbackups\\ships: {E}"},
       {platform::FaultOp::Mkdir, "kongo",
-       "Error creating a backup ship subfolder"},
+       "Error creating a backup ship subfolder\n{W}\\backups\\ships\\kongo: "
+       "{E}"},
       {platform::FaultOp::Copy, "PILLBOX.DP",
-       "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP"},
+       "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP\n{E}"},
       {platform::FaultOp::Copy, "kongo.dp",
-       "Could not back up {W}\\..\\ships\\kongo\\kongo.dp"},
+       "Could not back up {W}\\..\\ships\\kongo\\kongo.dp\n{E}"},
       {platform::FaultOp::Write, "tolvex.ini",
-       "Could not write {W}\\tolvex.ini"},
+       "Could not write {W}\\tolvex.ini\n{E}"},
       {platform::FaultOp::Rename, "tolvex.ini",
-       "Could not write {W}\\tolvex.ini"},
+       "Could not write {W}\\tolvex.ini\n{E}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -244,6 +246,8 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     std::string expected = c.message;
     if (auto at = expected.find("{W}"); at != std::string::npos)
       expected.replace(at, 3, g_workDir);
+    // The seam's reason follows on the message's last line.
+    expected.replace(expected.find("{E}"), 3, "Input/output error (injected)");
     EXPECT_EQ(recorder.Lines(),
               std::vector<std::string>{std::string(kBackupCaption) + ": " +
                                        expected});
