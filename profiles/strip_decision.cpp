@@ -8,7 +8,8 @@
 #include "platform/ini_document.h"
 
 StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
-                          const char* savedCopyPath, int mode) {
+                          const char* savedCopyPath, int mode,
+                          const std::string* savedCopyBytes) {
   StripDecision decision;
   if (!IsSwapMode(mode)) return decision;
 
@@ -23,8 +24,15 @@ StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
   UnitTypeEntry& entry = table[index];
   decision.entryName = entry.name;
   if (entry.allegiance == -1) {
-    int own = platform::GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,
-                                              savedCopyPath);
+    int own = -1;
+    if (savedCopyBytes) {
+      const platform::IniDocument copy(*savedCopyBytes);
+      auto value = copy.Find(kMiscSection, kAllegianceKey);
+      if (value) own = platform::ParseProfileInt(*value, -1);
+    } else {
+      own = platform::GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,
+                                            savedCopyPath);
+    }
     table.StoreProfileSide(index, own, fileName);
     decision.source = SideSource::OwnProfile;
   } else if (const std::string* giver = table.SideGivenBy(index)) {

@@ -33,8 +33,12 @@ struct StripDecision {
 // read and stored in the entry, so it decides for the later profiles that
 // match the same entry in this run. Strips when the side is positive and
 // its bit 0 equals the mode's. In restore mode nothing is looked at.
+// `savedCopyBytes`, when the caller has read the copy already, stands for
+// the file: it is not read a second time, which could fail (and read as no
+// side) where the first read succeeded.
 StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
-                          const char* savedCopyPath, int mode);
+                          const char* savedCopyPath, int mode,
+                          const std::string* savedCopyBytes = nullptr);
 
 // The bytes a swap writes for a profile it strips: `profile` with every line
 // of its "gunstations" section replaced by ";deleted by TOLVEX" (the section

@@ -54,8 +54,9 @@ int PutBack(Run& run, const char* name, const std::string& saved,
   if (!platform::ReadFileBytes(saved.c_str(), bytes))
     return FileFailure("Could not read", saved, platform::LastErrorText());
 
-  bool strip = IsSwapMode(run.mode) &&
-               DecideStrip(run.table, name, saved.c_str(), run.mode).strip;
+  bool strip =
+      IsSwapMode(run.mode) &&
+      DecideStrip(run.table, name, saved.c_str(), run.mode, &bytes).strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
   if (!platform::ReplaceFileContents(live.c_str(), bytes))
     return FileFailure("Could not write", live, platform::LastErrorText());
