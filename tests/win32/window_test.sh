@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# tolvex.exe in a real window: Wine on a private Xvfb display, on a scratch
+# copy of the sample CFS2 install. Starts it (first backup), swaps to Axis
+# through the window, opens the About box by F1 and by the system menu, and
+# quits with Escape; checks the install after each step and keeps a
+# screenshot of each.
+#   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR...
+set -euo pipefail
+exe=$1 sample=$2 shots=$3
+shift 3
+emulator=("$@")
+
+scratch=$(mktemp -d)
+xvfb="" app=""
+cleanup() {
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure || true
+  exit 1
+}
+step() { echo "--- $*"; }
+
+mkdir -p "$shots"
+shot() { import -window root "$shots/$1.png"; }
+
+cp -r "$sample" "$scratch/game"
+work="$scratch/game/tolvex"
+state="$work/tolvex.ini"
+
+# A display of our own: Xvfb picks a free number and writes it to fd 9.
+Xvfb -displayfd 9 -screen 0 640x480x24 -nolisten tcp 9>"$scratch/display" \
+  2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+DISPLAY=":$(cat "$scratch/display")"
+export DISPLAY
+
+# The visible window with this exact title, waiting up to 60 s for it.
+find_window() {
+  local id
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$app" 2>/dev/null || fail "tolvex.exe ended while waiting for \"$1\""
+    sleep 0.2
+  done
+  fail "no window \"$1\""
+}
+gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] &&
+      return 0
+    sleep 0.2
+  done
+  fail "window \"$1\" stays open"
+}
+press() {
+  xdotool windowfocus --sync "$1"
+  xdotool key "$2"
+}
+setting() { tr -d '\r' <"$state" | grep -m1 "^$1=" | cut -d= -f2-; }
+
+(cd "$work" && exec "${emulator[@]}" "$exe") >"$shots/wine.log" 2>&1 &
+app=$!
+
+step "first start: the backup's notice comes before the dialog"
+box=$(find_window FYI)
+[ -z "$(xdotool search --onlyvisible --name '^Tolvex for CFS1/CFS2$')" ] ||
+  fail "the dialog is visible during the start-up backup"
+[ "$(setting LAST_SAVE)" = 4 ] || fail "no state file after the first start"
+[ -d "$work/backups" ] || fail "no backup tree after the first start"
+shot 1-first-start
+press "$box" Return
+gone FYI
+
+step "the dialog appears with its title, the restore choice checked"
+dialog=$(find_window "Tolvex for CFS1/CFS2")
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+echo "dialog at $X,$Y, $WIDTH x $HEIGHT pixels"
+# The pointer starts in the middle of the screen, over the centred dialog's
+# radio buttons: off to a corner of the dialog, so that no control shows as
+# hovered in the picture.
+xdotool mousemove --window "$dialog" 1 1
+sleep 0.5
+shot 2-dialog
+
+step "Swap with Axis: a click on the radio button, Enter for Swap"
+# The middle of the Axis button (16, 36, 85 x 10 dialog units).
+xdotool mousemove --window "$dialog" $(((16 + 85 / 2) * 6 / 4)) \
+  $(((36 + 5) * 13 / 8)) click 1
+press "$dialog" Return
+box=$(find_window FYI)
+shot 3-swap-axis
+[ "$(setting LAST_SAVE)" = 2 ] || fail "LAST_SAVE is not 2 after the swap"
+stripped=$(tr -d '\r' <"$state" | sed -n '/^\[STRIPPED_DPS\]/,/^\[/p' |
+  grep -c '=' || true)
+[ "$stripped" -gt 0 ] || fail "the swap recorded no stripped profile"
+diff -rq "$sample/objects_dp" "$scratch/game/objects_dp" >/dev/null &&
+  fail "the swap left every object profile as it was"
+echo "$stripped profiles stripped"
+press "$box" Return
+gone FYI
+
+step "F1 opens the About box"
+press "$dialog" F1
+about=$(find_window "About tolvex")
+shot 4-about
+press "$about" Return
+gone "About tolvex"
+
+step "the system menu's last item opens the About box"
+press "$dialog" alt+space
+sleep 0.5
+shot 5-system-menu
+xdotool key Up Return
+about=$(find_window "About tolvex")
+press "$about" Escape
+gone "About tolvex"
+
+step "Escape quits"
+press "$dialog" Escape
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
+app=""
+[ "$(setting LAST_SAVE)" = 2 ] || fail "quitting changed the state file"
+echo "PASS (screenshots in $shots)"
