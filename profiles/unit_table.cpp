@@ -2,12 +2,15 @@
 // profile names against, and the table's two indexes.
 #include "profiles/unit_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
+#include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -28,6 +31,35 @@ unsigned char Fold(char c) {
 std::uint64_t EdgeKey(std::size_t node, char c) {
   return (static_cast<std::uint64_t>(node) << 8) | Fold(c);
 }
+
+// The mission, read and parsed once. A table is built from tens of thousands
+// of its keys, and the profile functions would check the file on disk for
+// each of them. Reads as GetPrivateProfileIntA and GetPrivateProfileStringA
+// read: a mission that cannot be read reads as empty.
+class MissionFile {
+ public:
+  explicit MissionFile(const char* path) {
+    std::string bytes;
+    if (platform::ReadFileBytes(path, bytes))
+      document_ = platform::IniDocument(std::move(bytes));
+  }
+
+  int Int(const char* section, const char* key, int def) const {
+    auto value = document_.Find(section, key);
+    return value ? platform::ParseProfileInt(*value, def) : def;
+  }
+  // Cut to size - 1 characters, as the profile function copies it.
+  void String(const char* section, const char* key, char* buffer,
+              std::size_t size) const {
+    std::string_view value = document_.Find(section, key).value_or("");
+    std::size_t count = std::min(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), count);
+    buffer[count] = '\0';
+  }
+
+ private:
+  platform::IniDocument document_;
+};
 
 }  // namespace
 
@@ -93,28 +125,24 @@ int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
     if (!FormatPath(idList, kCaption, "%s\\%s", g_workDir, kIdListFile))
       return 1;
     const char* idSection = g_edition == kEditionCfs ? "CFS" : "CFS2";
+    const MissionFile mission(missionPath);
     char section[32];
 
     for (int i = 0;; ++i) {
       std::snprintf(section, sizeof section, kUnitTypeSectionFormat, i);
-      int typeId =
-          platform::GetPrivateProfileIntA(section, kTypeIdKey, -1, missionPath);
+      int typeId = mission.Int(section, kTypeIdKey, -1);
       if (typeId == -1) break;
-      int allegiance = platform::GetPrivateProfileIntA(
-          section, kMissionAllegianceKey, -1, missionPath);
+      int allegiance = mission.Int(section, kMissionAllegianceKey, -1);
       char name[256];
-      platform::GetPrivateProfileStringA(section, kNameKey, "", name,
-                                         sizeof name, missionPath);
+      mission.String(section, kNameKey, name, sizeof name);
       table.Append(typeId, allegiance, name);
     }
 
     for (int i = 0;; ++i) {
       std::snprintf(section, sizeof section, kUnitSectionFormat, i);
-      int typeId =
-          platform::GetPrivateProfileIntA(section, kTypeIdKey, -1, missionPath);
+      int typeId = mission.Int(section, kTypeIdKey, -1);
       if (typeId == -1) break;
-      int allegiance = platform::GetPrivateProfileIntA(
-          section, kMissionAllegianceKey, -1, missionPath);
+      int allegiance = mission.Int(section, kMissionAllegianceKey, -1);
       std::ptrdiff_t found = table.FindType(typeId);
       if (found == UnitTypeTable::kNone) {
         char key[16];
