@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/bounded_format.h"
 #include "platform/platform.h"
 
 // Shows `text` as an error owned by g_ownerWnd and returns 1, the result of
@@ -14,9 +15,8 @@ int ShowFailure(const char* caption, const std::string& text);
 // Formats a path into `out`; when it would not fit the program's 260-
 // character paths, shows "Path too long" naming it under `caption` and
 // returns false.
-[[gnu::format(printf, 3, 4)]] bool FormatPath(std::string& out,
-                                              const char* caption,
-                                              const char* format, ...);
+TOLVEX_PRINTF_FORMAT(3, 4)
+bool FormatPath(std::string& out, const char* caption, const char* format, ...);
 
 // One enumeration of a folder; the handle is closed when it goes out of
 // scope, on every return.
