@@ -224,10 +224,13 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
 
   Enumeration enumeration;
   if (wildcard.find_first_of("*?") == std::string::npos) {
-    // A plain name only tests that the entry exists.
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
-    enumeration.entries.push_back(MakeEntry(wildcard.c_str(), attributes));
+    // A plain name only tests that the entry exists; the record has the
+    // name as the folder spells it.
+    WIN32_FIND_DATAA found;
+    OwnedHandle find(::FindFirstFileA(path.c_str(), &found), ::FindClose);
+    if (!find.valid()) return -1;
+    enumeration.entries.push_back(
+        MakeEntry(found.cFileName, found.dwFileAttributes));
   } else {
     WIN32_FIND_DATAA found;
     OwnedHandle find(::FindFirstFileA((folder + "*").c_str(), &found),
