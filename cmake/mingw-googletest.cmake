@@ -13,3 +13,9 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 FetchContent_Declare(GTest SOURCE_DIR ${TOLVEX_GOOGLETEST_SOURCE}
                      OVERRIDE_FIND_PACKAGE)
 FetchContent_MakeAvailable(GTest)
+# GoogleMock only when a test program links it.
+foreach(target gmock gmock_main)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endforeach()
