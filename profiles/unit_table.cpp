@@ -35,14 +35,24 @@ std::uint64_t EdgeKey(std::size_t node, char c) {
 // The mission, read and parsed once. A table is built from tens of thousands
 // of its keys, and the profile functions would check the file on disk for
 // each of them. Reads as GetPrivateProfileIntA and GetPrivateProfileStringA
-// read: a mission that cannot be read reads as empty.
+// read: a missing mission reads as empty. One that is there but cannot be
+// read is no mission without units (a swap that strips nothing and reports
+// success): unreadable() says so, and readError() why.
 class MissionFile {
  public:
   explicit MissionFile(const char* path) {
     std::string bytes;
-    if (platform::ReadFileBytes(path, bytes))
+    if (platform::ReadFileBytes(path, bytes)) {
       document_ = platform::IniDocument(std::move(bytes));
+      return;
+    }
+    std::string reason = platform::LastErrorText();
+    unreadable_ = FolderEnumeration(path).found();
+    readError_ = std::move(reason);
   }
+
+  bool unreadable() const { return unreadable_; }
+  const std::string& readError() const { return readError_; }
 
   int Int(const char* section, const char* key, int def) const {
     auto value = document_.Find(section, key);
@@ -59,7 +69,14 @@ class MissionFile {
 
  private:
   platform::IniDocument document_;
+  bool unreadable_ = false;
+  std::string readError_;
 };
+
+int ReadFailure(const char* path, const std::string& reason) {
+  return ShowFailure(kCaption,
+                     std::string("Could not read ") + path + "\n" + reason);
+}
 
 }  // namespace
 
@@ -126,6 +143,12 @@ int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
       return 1;
     const char* idSection = g_edition == kEditionCfs ? "CFS" : "CFS2";
     const MissionFile mission(missionPath);
+    if (mission.unreadable())
+      return ReadFailure(missionPath, mission.readError());
+    // Read now, so that one that cannot be read is not taken for one
+    // without names; the lookups below find it parsed.
+    if (!platform::ReadProfile(idList.c_str()))
+      return ReadFailure(idList.c_str(), platform::LastErrorText());
     char section[32];
 
     for (int i = 0;; ++i) {

@@ -1,0 +1,562 @@
+// Every failure the seam can report, in the backup, the swap, the restore and
+// the re-backup, and what the operating system really does to a game folder:
+// each ends the operation with status 1 and one error naming the file and
+// the reason, nothing is announced as done, and no game file is damaged.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "platform/ini_document.h"
+#include "platform/platform.h"
+#include "profiles/backup.h"
+#include "profiles/swap.h"
+#include "support/install_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using platform::FaultOp;
+using testing_support::InstallFixture;
+using testing_support::MessageRecorder;
+
+const char* const kInjected = "Input/output error (injected)";
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(c));
+  return s;
+}
+
+std::string BaseName(const std::string& path) {
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+// A CFS2 install whose every processing list has a first, a middle and a
+// last entry: three object profiles with guns (sides 2, 1, 2) and one
+// without, three ships with one gun-carrying profile each, a companion .cdp
+// beside every profile that carries guns, and a mission that leaves every
+// side to the profiles and names one type only through the id list.
+void WriteInstall(const InstallFixture& install) {
+  const int sides[] = {2, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    std::string object = std::string(1, static_cast<char>('a' + i));
+    install.Write("objects_dp/" + object + ".dp",
+                  InstallFixture::Profile(true, sides[i]));
+    install.Write("objects_dp/" + object + ".cdp", "companion");
+    std::string ship = "s" + std::to_string(i + 1);
+    install.Write("ships/" + ship + "/ship.cfg",
+                  InstallFixture::ShipConfig({ship}));
+    install.Write("ships/" + ship + "/" + ship + ".dp",
+                  InstallFixture::Profile(true, sides[i]));
+    install.Write("ships/" + ship + "/" + ship + ".cdp", "companion");
+  }
+  install.Write("objects_dp/n.dp", InstallFixture::Profile(false));
+  install.Write("multiplayer.mis",
+                "[unit_type.0]\ntype_id=1\nname=a\n"
+                "[unit_type.1]\ntype_id=2\nname=b\n"
+                "[unit_type.2]\ntype_id=3\nname=c\n"
+                "[unit_type.3]\ntype_id=4\nname=s\n"
+                "[unit.0]\ntype_id=7\n");
+  install.Write("tolvex/idlist.txt", "[CFS2]\n7=zz\n");
+}
+
+// Every file and folder of the game folder, by "/"-separated path.
+std::map<std::string, std::string> Snapshot(const InstallFixture& install) {
+  std::map<std::string, std::string> files;
+  const std::size_t prefix = install.game().native().size() + 1;
+  for (const auto& entry : fs::recursive_directory_iterator(install.game())) {
+    std::string name = entry.path().native().substr(prefix);
+    if (entry.symlink_status().type() == fs::file_type::directory)
+      files[name + "/"] = "";
+    else if (entry.symlink_status().type() == fs::file_type::regular)
+      files[name] = install.Read(name);
+  }
+  return files;
+}
+
+std::string Stripped(const std::string& profile) {
+  platform::IniDocument document(profile);
+  EXPECT_TRUE(document.ReplaceSection(kGunstationsSection, {kStrippedLine}));
+  return document.text();
+}
+
+// Every live profile is its original or the original stripped, every other
+// game file its original (a companion .cdp may be gone), and nothing new
+// lies in the game; the backup copies are as they were before the run, and
+// a run that backs up adds only true copies of the originals. No temporary
+// file stays anywhere. Paths under `vanished` were removed on purpose.
+void ExpectNoDamage(const std::map<std::string, std::string>& original,
+                    const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& now, bool backsUp,
+                    const std::string& vanished = "\n") {
+  const std::string backups = "tolvex/backups/";
+  for (const auto& [name, bytes] : now) {
+    EXPECT_EQ(BaseName(name).rfind("~tolvex-", 0), std::string::npos)
+        << "temporary file left: " << name;
+    if (name.rfind("tolvex/backups", 0) == 0 && name.back() == '/') {
+      if (!backsUp && !before.count(name))
+        ADD_FAILURE() << "new backup folder: " << name;
+      continue;
+    }
+    if (name.rfind(backups, 0) == 0) {
+      auto it = before.find(name);
+      auto origin = original.find(name.substr(backups.size()));
+      if (it != before.end()
+              ? bytes != it->second
+              : !backsUp || origin == original.end() || bytes != origin->second)
+        ADD_FAILURE() << "backup copy damaged or new: " << name;
+      continue;
+    }
+    if (name.rfind("tolvex/", 0) == 0) continue;
+    auto it = original.find(name);
+    if (it == original.end())
+      ADD_FAILURE() << "new file in the game: " << name;
+    else if (bytes != it->second && bytes != Stripped(it->second))
+      ADD_FAILURE() << "damaged: " << name;
+  }
+  auto expectKept = [&](const std::map<std::string, std::string>& files,
+                        bool backupTree) {
+    for (const auto& [name, bytes] : files)
+      if ((name.rfind(backups, 0) == 0) == backupTree &&
+          (backupTree || name.rfind("tolvex/", 0) != 0) && !now.count(name) &&
+          !name.ends_with(".cdp") && name.rfind(vanished, 0) != 0)
+        ADD_FAILURE() << "gone: " << name;
+  };
+  expectKept(original, false);
+  expectKept(before, true);
+}
+
+int LastSave(const InstallFixture& install) {
+  platform::FlushProfileCache();
+  return platform::GetPrivateProfileIntA(
+      kMainSection, kLastSaveKey, 0,
+      (install.work() / kStateFile).string().c_str());
+}
+
+// ---- The seam's faults, at the first, a middle and the last call ----------
+
+enum class Operation { Backup, Swap, Restore, ReBackup };
+
+const char* Name(Operation operation) {
+  switch (operation) {
+    case Operation::Backup:
+      return "backup";
+    case Operation::Swap:
+      return "swap";
+    case Operation::Restore:
+      return "restore";
+    case Operation::ReBackup:
+      return "re-backup";
+  }
+  return "?";
+}
+
+const char* Name(FaultOp op) {
+  switch (op) {
+    case FaultOp::Read:
+      return "read";
+    case FaultOp::Copy:
+      return "copy";
+    case FaultOp::Write:
+      return "write";
+    case FaultOp::Rename:
+      return "rename";
+    case FaultOp::Remove:
+      return "remove";
+    case FaultOp::Mkdir:
+      return "mkdir";
+  }
+  return "?";
+}
+
+// The install as the operation finds it: fresh for a backup; backed up and
+// swapped to the Allied side for the others, so that every profile is
+// rewritten and every companion deleted again.
+std::map<std::string, std::string> Prepare(const InstallFixture& install,
+                                           Operation operation) {
+  WriteInstall(install);
+  auto original = Snapshot(install);
+  if (operation == Operation::Backup) return original;
+  MessageRecorder quiet;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(SwapProfiles(AlliedFriendly), 0);
+  for (char object : {'a', 'b', 'c'})
+    install.Write(std::string("objects_dp/") + object + ".cdp", "companion");
+  for (const char* ship : {"s1", "s2", "s3"})
+    install.Write(std::string("ships/") + ship + "/" + ship + ".cdp",
+                  "companion");
+  return original;
+}
+
+// The dialog's Re-backup: restore, delete the state file, back up afresh.
+int ReBackup() {
+  if (SwapProfiles(Restore) != 0) return 1;
+  platform::remove(kStateFile);
+  return BackupGameProfiles(0);
+}
+
+int RunOperation(Operation operation) {
+  switch (operation) {
+    case Operation::Backup:
+      return BackupGameProfiles(1);
+    case Operation::Swap:
+      return SwapProfiles(AxisFriendly);
+    case Operation::Restore:
+      return SwapProfiles(Restore);
+    case Operation::ReBackup:
+      return ReBackup();
+  }
+  return 1;
+}
+
+// The paths the operation hands the seam for `op`, in order, on a run
+// without faults.
+std::vector<std::string> CallsOf(Operation operation, FaultOp op) {
+  InstallFixture install;
+  Prepare(install, operation);
+  std::vector<std::string> calls;
+  platform::SetFaultHook([&](FaultOp o, const std::string& path) {
+    if (o == op) calls.push_back(path);
+    return false;
+  });
+  MessageRecorder quiet;
+  EXPECT_EQ(RunOperation(operation), 0);
+  platform::SetFaultHook(nullptr);
+  return calls;
+}
+
+struct SeamFault {
+  Operation operation;
+  FaultOp op;
+};
+
+void PrintTo(const SeamFault& fault, std::ostream* out) {
+  *out << Name(fault.operation) << " " << Name(fault.op);
+}
+
+class SeamFaultTest : public testing::TestWithParam<SeamFault> {};
+
+TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
+  const auto [operation, op] = GetParam();
+  std::vector<std::string> calls = CallsOf(operation, op);
+  // The one deletion whose failure a re-backup does not examine, as the
+  // dialog's own tests record: the state file then stays, the backup finds
+  // it and copies nothing.
+  if (operation == Operation::ReBackup && op == FaultOp::Remove)
+    std::erase_if(calls, [](const std::string& path) {
+      return path.ends_with(kStateFile);
+    });
+  ASSERT_FALSE(calls.empty()) << "the install never leads to this call";
+
+  // Every call in turn: the first, the last and everything between.
+  for (std::size_t pick = 0; pick < calls.size(); ++pick) {
+    SCOPED_TRACE(std::string(Name(op)) + " fault at call " +
+                 std::to_string(pick + 1) + " of " +
+                 std::to_string(calls.size()) + ": " + calls[pick]);
+    InstallFixture install;
+    const auto original = Prepare(install, operation);
+    const auto before = Snapshot(install);
+    const int lastSave = LastSave(install);
+    std::size_t seen = 0;
+    platform::SetFaultHook([&](FaultOp o, const std::string&) {
+      return o == op && seen++ == pick;
+    });
+    MessageRecorder recorder;
+    EXPECT_EQ(RunOperation(operation), 1);
+    platform::SetFaultHook(nullptr);
+
+    ASSERT_EQ(recorder.messages.size(), 1u)
+        << testing::PrintToString(recorder.Lines());
+    const auto& message = recorder.messages[0];
+    EXPECT_EQ(message.style, platform::kMbIconError);
+    EXPECT_NE(Lower(message.text).find(Lower(BaseName(calls[pick]))),
+              std::string::npos)
+        << "the message does not name the file: " << message.text;
+    EXPECT_NE(message.text.find(kInjected), std::string::npos)
+        << "the message does not give the reason: " << message.text;
+
+    ExpectNoDamage(
+        original, before, Snapshot(install),
+        operation == Operation::Backup || operation == Operation::ReBackup);
+    switch (operation) {
+      case Operation::Backup:
+        EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+        break;
+      case Operation::Swap:
+      case Operation::Restore:
+        EXPECT_EQ(LastSave(install), lastSave);
+        break;
+      case Operation::ReBackup:
+        // Failed in the restore (state file kept) or in the backup (none).
+        if (install.Exists("tolvex/tolvex.ini")) {
+          EXPECT_EQ(LastSave(install), lastSave);
+        }
+        break;
+    }
+  }
+}
+
+// Each operation with every call it makes: the backup copies and creates
+// folders but deletes nothing; swap and restore rewrite and delete but never
+// copy or create; a re-backup does all of it.
+std::vector<SeamFault> AllSeamFaults() {
+  std::vector<SeamFault> all;
+  for (FaultOp op : {FaultOp::Read, FaultOp::Copy, FaultOp::Write,
+                     FaultOp::Rename, FaultOp::Mkdir})
+    all.push_back({Operation::Backup, op});
+  for (Operation operation : {Operation::Swap, Operation::Restore})
+    for (FaultOp op :
+         {FaultOp::Read, FaultOp::Write, FaultOp::Rename, FaultOp::Remove})
+      all.push_back({operation, op});
+  for (FaultOp op : {FaultOp::Read, FaultOp::Copy, FaultOp::Write,
+                     FaultOp::Rename, FaultOp::Remove, FaultOp::Mkdir})
+    all.push_back({Operation::ReBackup, op});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperationAndFault, SeamFaultTest,
+                         testing::ValuesIn(AllSeamFaults()),
+                         [](const testing::TestParamInfo<SeamFault>& info) {
+                           std::string name =
+                               std::string(Name(info.param.operation)) + "_" +
+                               Name(info.param.op);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// ---- What the operating system does ---------------------------------------
+
+struct OsCondition {
+  const char* name;
+  Operation operation;
+  // Done to the prepared install before the run; may install a fault hook
+  // that changes the install between steps.
+  std::function<void(const InstallFixture&)> arrange;
+  const char* namedFile;        // part of the message: the file concerned
+  const char* reason;           // part of the message: why
+  const char* vanished = "\n";  // removed on purpose, under the game folder
+};
+
+void PrintTo(const OsCondition& condition, std::ostream* out) {
+  *out << condition.name;
+}
+
+class OsConditionTest : public testing::TestWithParam<OsCondition> {};
+
+TEST_P(OsConditionTest, FailsNamingTheFileAndWhy) {
+  const OsCondition& c = GetParam();
+  InstallFixture install;
+  const auto prepared = Prepare(install, c.operation);
+  c.arrange(install);
+  const auto before = Snapshot(install);
+  // What the condition put in the game is part of the original install;
+  // profiles the preparing swap stripped still count by their original.
+  std::map<std::string, std::string> original;
+  for (const auto& [name, bytes] : before) {
+    if (name.rfind("tolvex/", 0) == 0) continue;
+    auto it = prepared.find(name);
+    original[name] = it != prepared.end() && bytes == Stripped(it->second)
+                         ? it->second
+                         : bytes;
+  }
+  const int lastSave = LastSave(install);
+  MessageRecorder recorder;
+  EXPECT_EQ(RunOperation(c.operation), 1);
+  platform::SetFaultHook(nullptr);
+  ASSERT_EQ(recorder.messages.size(), 1u)
+      << testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
+  EXPECT_NE(recorder.messages[0].text.find(c.namedFile), std::string::npos)
+      << recorder.messages[0].text;
+  EXPECT_NE(recorder.messages[0].text.find(c.reason), std::string::npos)
+      << recorder.messages[0].text;
+  ExpectNoDamage(
+      original, before, Snapshot(install),
+      c.operation == Operation::Backup || c.operation == Operation::ReBackup,
+      c.vanished);
+  if (c.operation != Operation::Backup && install.Exists("tolvex/tolvex.ini")) {
+    EXPECT_EQ(LastSave(install), lastSave);
+  }
+}
+
+void MakeFolder(const InstallFixture& install, const std::string& relative) {
+  install.Remove(relative);
+  fs::create_directories(install.game() / relative);
+}
+
+// Deletes `folder` (relative to the game) the first time the seam is asked
+// to do `op` on a path ending in `trigger`.
+void VanishOn(const InstallFixture& install, FaultOp op, std::string trigger,
+              std::string folder) {
+  fs::path target = install.game() / folder;
+  platform::SetFaultHook([=](FaultOp o, const std::string& path) {
+    if (o == op && path.ends_with(trigger)) fs::remove_all(target);
+    return false;
+  });
+}
+
+const OsCondition kOsConditions[] = {
+    {"ObjectProfileIsAFolder", Operation::Backup,
+     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/m.dp"); }, "m.dp",
+     "Is a directory"},
+    {"ShipConfigIsAFolder", Operation::Backup,
+     [](const InstallFixture& i) { MakeFolder(i, "ships/s2/ship.cfg"); },
+     "ship.cfg", "Is a directory"},
+    {"StateFileIsAFolder", Operation::Backup,
+     [](const InstallFixture& i) { MakeFolder(i, "tolvex/tolvex.ini"); },
+     "tolvex.ini", "Is a directory"},
+    {"LiveProfileIsAFolder", Operation::Swap,
+     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/b.dp"); }, "b.dp",
+     "Is a directory"},
+    {"BackupCopyIsAFolder", Operation::Restore,
+     [](const InstallFixture& i) {
+       MakeFolder(i, "tolvex/backups/ships/s2/s2.dp");
+     },
+     "s2.dp", "Is a directory"},
+    {"CompanionIsAFolder", Operation::Swap,
+     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/c.cdp"); },
+     "c.cdp", "Permission denied"},
+    {"BackupFolderIsAFile", Operation::Backup,
+     [](const InstallFixture& i) { i.WriteRaw("tolvex/backups", "file"); },
+     "OBJECTS_DP", "Not a directory"},
+    {"BackupShipFolderIsAFile", Operation::Backup,
+     [](const InstallFixture& i) {
+       i.WriteRaw("tolvex/backups/ships/s2", "file");
+     },
+     "s2.dp", "Not a directory"},
+    {"LiveShipFolderIsAFile", Operation::Swap,
+     [](const InstallFixture& i) {
+       i.Remove("ships/s3");
+       i.WriteRaw("ships/s3", "file");
+     },
+     "s3.dp", "Not a directory"},
+    {"BackupFolderVanishesDuringTheBackup", Operation::Backup,
+     [](const InstallFixture& i) {
+       VanishOn(i, FaultOp::Copy, "a.dp", "tolvex/backups/objects_dp");
+     },
+     "a.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
+    {"GameFolderVanishesDuringTheSwap", Operation::Swap,
+     [](const InstallFixture& i) {
+       VanishOn(i, FaultOp::Write, "a.dp", "ships/s2");
+     },
+     "s2.dp", "No such file or directory", "ships/s2/"},
+    {"BackupFolderVanishesDuringTheRestore", Operation::Restore,
+     [](const InstallFixture& i) {
+       VanishOn(i, FaultOp::Write, "b.dp", "tolvex/backups/objects_dp");
+     },
+     "c.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
+    {"BackupShipFolderVanishesDuringTheReBackup", Operation::ReBackup,
+     [](const InstallFixture& i) {
+       VanishOn(i, FaultOp::Write, "s1.dp", "tolvex/backups/ships/s2");
+     },
+     "s2", "Missing backup DP", "tolvex/backups/ships/s2/"},
+    {"ShipConfigIsASymbolicLinkLoop", Operation::Backup,
+     [](const InstallFixture& i) {
+       i.Remove("ships/s2/ship.cfg");
+       fs::create_symlink("ship.cfg", i.game() / "ships/s2/ship.cfg");
+     },
+     "ship.cfg", "Too many levels of symbolic links"},
+    {"ObjectNameTooLongForTheBackup", Operation::Backup,
+     [](const InstallFixture& i) {
+       // Fits "..\objects_dp", not the longer "backups\objects_dp".
+       std::size_t room = kMaxPath - 1 - std::strlen(g_workDir) -
+                          std::strlen("\\..\\objects_dp\\");
+       i.Write("objects_dp/" + std::string(room - 3, 'x') + ".dp",
+               InstallFixture::Profile(true, 1));
+     },
+     "xxxxxxxx.dp", "Path too long"},
+    {"ShipNameTooLong", Operation::Backup,
+     [](const InstallFixture& i) {
+       std::string ship(kMaxPath - std::strlen(g_workDir), 'y');
+       i.Write("ships/" + ship + "/ship.cfg",
+               InstallFixture::ShipConfig({"z"}));
+     },
+     "yyyyyyyy", "Path too long"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RealConditions, OsConditionTest,
+                         testing::ValuesIn(kOsConditions),
+                         [](const testing::TestParamInfo<OsCondition>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Write permission is what the operating system checks; root has it
+// everywhere, so these cases can only be seen as another user.
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+TEST(ReadOnlyFileTest, ReadOnlyStateFileFailsTheSwap) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root may write read-only files";
+  InstallFixture install;
+  const auto original = Prepare(install, Operation::Swap);
+  const auto before = Snapshot(install);
+  ASSERT_EQ(::chmod((install.work() / kStateFile).c_str(), 0444), 0);
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_NE(recorder.messages[0].text.find("tolvex.ini"), std::string::npos);
+  EXPECT_NE(recorder.messages[0].text.find("Permission denied"),
+            std::string::npos);
+  EXPECT_EQ(LastSave(install), AlliedFriendly);
+  ExpectNoDamage(original, before, Snapshot(install), false);
+}
+
+TEST(ReadOnlyFileTest, ReadOnlyLiveProfileFailsTheSwapAndStaysAsItWas) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root may write read-only files";
+  InstallFixture install;
+  Prepare(install, Operation::Swap);
+  const std::string profile = install.Read("objects_dp/b.dp");
+  ASSERT_EQ(::chmod((install.game() / "objects_dp/b.dp").c_str(), 0444), 0);
+  MessageRecorder recorder;
+  EXPECT_EQ(SwapProfiles(Restore), 1);
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_NE(recorder.messages[0].text.find("b.dp"), std::string::npos);
+  EXPECT_NE(recorder.messages[0].text.find("Permission denied"),
+            std::string::npos);
+  EXPECT_EQ(install.Read("objects_dp/b.dp"), profile);
+}
+
+// A ship folder that is a symbolic link loop is no ship: like a folder
+// without "ship.cfg" it adds nothing, and the run neither hangs nor fails
+// for it.
+TEST(SymbolicLinkLoopTest, ShipFolderLoopsAddNothing) {
+  InstallFixture install;
+  WriteInstall(install);
+  fs::create_symlink("loop", install.game() / "ships/loop");
+  fs::create_symlink(".", install.game() / "ships/self");
+  fs::create_symlink("../ships", install.game() / "ships/up");
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(SwapProfiles(Restore), 0);
+  EXPECT_TRUE(recorder.messages.empty())
+      << testing::PrintToString(recorder.Lines());
+  std::vector<std::string> ships;
+  for (const auto& e : fs::directory_iterator(install.work() / "backups/ships"))
+    ships.push_back(e.path().filename().string());
+  std::sort(ships.begin(), ships.end());
+  EXPECT_EQ(ships, (std::vector<std::string>{"s1", "s2", "s3"}));
+}
+
+TEST(SymbolicLinkLoopTest, OnlyLoopsInTheShipsFolderMeansNoShips) {
+  InstallFixture install;
+  install.Write("objects_dp/a.dp", InstallFixture::Profile(true, 1));
+  fs::create_directories(install.game() / "ships");
+  fs::create_symlink("loop", install.game() / "ships/loop");
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 1);
+  EXPECT_EQ(recorder.Lines(),
+            std::vector<std::string>{
+                "Unable to complete backup: Could not locate any original "
+                "ships"});
+}
+
+}  // namespace

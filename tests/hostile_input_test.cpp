@@ -1,0 +1,497 @@
+// Missions, id lists, ship configurations and profiles as players download
+// them: huge, binary, one endless line, NUL bytes, byte-order marks,
+// thousands of sections, names built to climb out of the game folder or to
+// inject lines into the state file. Nothing crashes, memory stays in
+// proportion to the file, the INI rules decide, no game file is damaged and
+// nothing outside the game folder is touched.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "platform/ini_document.h"
+#include "platform/platform.h"
+#include "profiles/backup.h"
+#include "profiles/swap.h"
+#include "profiles/unit_table.h"
+#include "support/install_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing_support::InstallFixture;
+using testing_support::MessageRecorder;
+
+const std::string kBom8 = "\xEF\xBB\xBF";
+
+std::string Stripped(const std::string& profile) {
+  platform::IniDocument document(profile);
+  EXPECT_TRUE(document.ReplaceSection(kGunstationsSection, {kStrippedLine}));
+  return document.text();
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// "[x]\r\n" as UTF-16LE with its byte-order mark, as some editors save.
+std::string Utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// Two object profiles (sides 2 and 1) and one ship of side 2; a mission
+// that names the three types and gives no sides, so each profile's own
+// decides; an id list.
+const std::string kMission =
+    "[unit_type.0]\r\ntype_id=1\r\nname=bunker\r\n"
+    "[unit_type.1]\r\ntype_id=2\r\nname=pillbox\r\n"
+    "[unit.0]\r\ntype_id=3\r\n";
+const std::string kIdList = "[CFS2]\r\n3=yamato\r\n";
+
+void WriteInstall(const InstallFixture& install) {
+  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 2));
+  install.Write("objects_dp/pillbox.dp", InstallFixture::Profile(true, 1));
+  install.Write("ships/yamato/ship.cfg",
+                InstallFixture::ShipConfig({"yamato"}));
+  install.Write("ships/yamato/yamato.dp", InstallFixture::Profile(true, 2));
+  install.WriteRaw("multiplayer.mis", kMission);
+  install.WriteRaw("tolvex/idlist.txt", kIdList);
+  // Bait beside the game folder, for a name that would climb out of it.
+  install.Write("../bait.dp", InstallFixture::Profile(true, 2));
+  install.Write("../ships/yamato/bait.dp", InstallFixture::Profile(true, 2));
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  const std::size_t prefix = root.native().size() + 1;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.symlink_status().type() != fs::file_type::regular) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().native().substr(prefix)] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// Records every path the seam is asked to read, copy to, write, rename,
+// delete or create, to prove that all of them lie in the game folder.
+class PathRecorder {
+ public:
+  PathRecorder() {
+    platform::SetFaultHook([this](platform::FaultOp, const std::string& path) {
+      paths.push_back(path);
+      return false;
+    });
+  }
+  ~PathRecorder() { platform::SetFaultHook(nullptr); }
+  std::vector<std::string> paths;
+};
+
+void ExpectAllInside(const std::vector<std::string>& paths,
+                     const fs::path& game) {
+  const std::string inside = fs::canonical(game).string() + "/";
+  for (const auto& path : paths) {
+    fs::path resolved = fs::weakly_canonical(path);
+    EXPECT_EQ(resolved.string().rfind(inside, 0), 0u)
+        << "outside the game folder: " << path;
+  }
+}
+
+// Backup, both swaps and a restore; every failure is one error and the
+// operation's status 1, and whatever happened, no live profile is anything
+// but its backup copy (or, before there is one, the profile as it was) or
+// that stripped, and nothing outside the game folder is read or written.
+void RunEverything(const InstallFixture& install) {
+  const fs::path outside = install.game().parent_path();
+  auto before = Snapshot(outside);
+  PathRecorder seam;
+  for (int step = 0; step < 4; ++step) {
+    MessageRecorder recorder;
+    int result = 0;
+    switch (step) {
+      case 0:
+        result = BackupGameProfiles(0);
+        break;
+      case 1:
+        result = SwapProfiles(AxisFriendly);
+        break;
+      case 2:
+        result = SwapProfiles(AlliedFriendly);
+        break;
+      case 3:
+        result = SwapProfiles(Restore);
+        break;
+    }
+    if (result != 0) {
+      ASSERT_EQ(result, 1);
+      ASSERT_EQ(recorder.messages.size(), 1u);
+      EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
+    } else {
+      EXPECT_TRUE(recorder.messages.empty())
+          << testing::PrintToString(recorder.Lines());
+    }
+  }
+  ExpectAllInside(seam.paths, install.game());
+  for (const auto& [name, bytes] : Snapshot(outside)) {
+    if (name.rfind("game/", 0) != 0) {
+      EXPECT_EQ(before[name], bytes) << "changed outside the game: " << name;
+      continue;
+    }
+    if (name.rfind("game/tolvex/", 0) == 0) continue;
+    auto original = before.find(name);
+    ASSERT_NE(original, before.end()) << "new file: " << name;
+    auto copy = before.find("game/tolvex/backups/" + name.substr(5));
+    const std::string& reference =
+        copy != before.end() ? copy->second : original->second;
+    if (bytes != reference) {
+      EXPECT_EQ(bytes, Stripped(reference)) << name;
+    }
+  }
+}
+
+// ---- Every kind of file, every kind of hostile content --------------------
+
+struct HostileContent {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+const HostileContent kContents[] = {
+    {"Huge", [] { return std::string(4 << 20, 'x') + "\r\n" + kMission; }},
+    {"Binary", [] { return RandomBytes(1 << 20, 7); }},
+    {"MegabyteLine",
+     [] { return "[unit_type.0]\r\nname=" + std::string(1 << 20, 'b'); }},
+    {"NulBytes",
+     [] {
+       return "[unit_type.0]\0\r\ntype_id=1\0 2\r\nname=\0x\r\n"
+              "[GUNS.0]\r\nGUN.0=\0\r\n[FLTSIM.0]\r\nSIM=\0\r\n"s;
+     }},
+    {"NoLineBreaks",
+     [] {
+       std::string line;
+       for (int i = 0; i < 20000; ++i) line += "[unit.x] type_id=1 ";
+       return line;
+     }},
+    {"Utf8ByteOrderMark", [] { return kBom8 + kMission; }},
+    {"Utf16", [] { return Utf16(kMission); }},
+    {"ThousandsOfSections",
+     [] {
+       std::string text;
+       for (int i = 0; i < 5000; ++i) {
+         std::string n = std::to_string(i);
+         text += "[unit_type." + n + "]\r\ntype_id=" + n + "\r\nname=t" + n +
+                 "\r\n[unit." + n + "]\r\ntype_id=" + n + "\r\n[FLTSIM." + n +
+                 "]\r\nSIM=yamato\r\n";
+       }
+       return text;
+     }},
+};
+
+struct HostileFile {
+  const char* name;
+  const char* path;  // relative to the game folder
+};
+
+const HostileFile kFiles[] = {
+    {"Mission", "multiplayer.mis"},
+    {"IdList", "tolvex/idlist.txt"},
+    {"ShipConfig", "ships/yamato/ship.cfg"},
+    {"Profile", "objects_dp/bunker.dp"},
+    {"BackupCopy", "tolvex/backups/objects_dp/pillbox.dp"},
+    {"StateFile", "tolvex/tolvex.ini"},
+};
+
+void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
+void PrintTo(const HostileContent& content, std::ostream* out) {
+  *out << content.name;
+}
+
+class HostileInputTest
+    : public testing::TestWithParam<std::tuple<HostileFile, HostileContent>> {};
+
+TEST_P(HostileInputTest, NoCrashNoDamageNothingOutside) {
+  const auto& [file, content] = GetParam();
+  InstallFixture install;
+  WriteInstall(install);
+  std::string path = file.path;
+  if (path.rfind("tolvex/", 0) == 0) {
+    // The program's own files: hostile after a good backup.
+    MessageRecorder quiet;
+    ASSERT_EQ(BackupGameProfiles(0), 0);
+  }
+  install.WriteRaw(path, content.bytes());
+  RunEverything(install);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, HostileInputTest,
+                         testing::Combine(testing::ValuesIn(kFiles),
+                                          testing::ValuesIn(kContents)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+// ---- The INI rules decide -------------------------------------------------
+
+std::vector<std::string> StrippedProfiles(const InstallFixture& install) {
+  std::vector<std::string> stripped;
+  for (const char* name : {"objects_dp/bunker.dp", "objects_dp/pillbox.dp",
+                           "ships/yamato/yamato.dp"}) {
+    std::string text = install.Read(name);
+    if (text.find(kStrippedLine) != std::string::npos) stripped.push_back(name);
+  }
+  return stripped;
+}
+
+struct RuleCase {
+  const char* name;
+  const char* path;
+  std::string bytes;
+  int backup, swap;  // results of the backup and of an Axis swap
+  std::vector<std::string> stripped;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+class IniRuleTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(IniRuleTest, HostileFileReadsByTheRules) {
+  const RuleCase& c = GetParam();
+  InstallFixture install;
+  WriteInstall(install);
+  install.WriteRaw(c.path, c.bytes);
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), c.backup);
+  if (c.backup == 0) {
+    EXPECT_EQ(SwapProfiles(AxisFriendly), c.swap);
+  }
+  EXPECT_EQ(recorder.Lines(), c.messages);
+  EXPECT_EQ(StrippedProfiles(install), c.stripped);
+}
+
+const std::vector<std::string> kAxisStripped = {"objects_dp/bunker.dp",
+                                                "ships/yamato/yamato.dp"};
+
+std::string Sections(int count, const std::string& tail) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += "[unit_type." + std::to_string(i) +
+            "]\r\ntype_id=" + std::to_string(100 + i) + "\r\nname=z" +
+            std::to_string(i) + "\r\n";
+  return text + tail;
+}
+
+const RuleCase kRuleCases[] = {
+    {"MissionBehindAUtf8Mark",
+     "multiplayer.mis",
+     kBom8 + kMission,
+     0,
+     0,
+     // The first header is not one: the type list ends at once; the
+     // unit's type comes from the id list and the others match nothing.
+     {"ships/yamato/yamato.dp"},
+     {}},
+    {"MarkOnALineOfItsOwn",
+     "multiplayer.mis",
+     kBom8 + "\r\n" + kMission,
+     0,
+     0,
+     kAxisStripped,
+     {}},
+    {"IdListBehindAUtf8Mark",
+     "tolvex/idlist.txt",
+     kBom8 + kIdList,
+     0,
+     1,
+     {},
+     {"Error: Mission error, name of unit.0 unknown"}},
+    {"Utf16MissionReadsAsEmpty",
+     "multiplayer.mis",
+     Utf16(kMission),
+     0,
+     0,
+     {},
+     {}},
+    {"ShipConfigBehindAUtf8Mark",
+     "ships/yamato/ship.cfg",
+     kBom8 + "[FLTSIM.0]\r\nSIM=yamato\r\n",
+     1,
+     0,
+     {},
+     {"Unable to complete backup: Could not locate any original ships"}},
+    {"ProfileBehindAUtf8MarkHasNoGuns",
+     "objects_dp/bunker.dp",
+     kBom8 + InstallFixture::Profile(true, 2).substr(0, 0) +
+         "[GUNS.0]\r\nGUN.0=gun\r\n[misc_data]\r\nallegiance=2\r\n"
+         "[gunstations]\r\nstation.0=1\r\n",
+     0,
+     0,
+     {"ships/yamato/yamato.dp"},
+     {}},
+    {"NulEndsNothingButTheNumber",
+     "multiplayer.mis",
+     "[unit_type.0]\r\ntype_id=1\0junk\r\nname=bunker\0x\r\n"
+     "[unit.0]\r\ntype_id=3\r\n"s,
+     0,
+     0,
+     // "bunker\0x" is the name; the table keeps it as far as the NUL.
+     kAxisStripped,
+     {}},
+    {"MegabyteNameIsCut",
+     "multiplayer.mis",
+     "[unit_type.0]\r\ntype_id=1\r\nname=bunker" + std::string(1 << 20, 'y') +
+         "\r\n[unit.0]\r\ntype_id=3\r\n",
+     0,
+     0,
+     kAxisStripped,
+     {}},
+    {"TypesAfterTwentyThousandOthers",
+     "multiplayer.mis",
+     Sections(20000,
+              "[unit_type.20000]\r\ntype_id=1\r\nname=bunker\r\n"
+              "[unit.0]\r\ntype_id=3\r\n"),
+     0,
+     0,
+     kAxisStripped,
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, IniRuleTest, testing::ValuesIn(kRuleCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- Bounded memory -------------------------------------------------------
+
+// Peak memory of `work` run in a child process, in kilobytes.
+long PeakKilobytesOf(const std::function<void()>& work) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return usage.ru_maxrss;
+}
+
+// A mission of a hundred thousand tiny distinct keys costs memory in
+// proportion to its size, not more: the index holds one entry per key.
+TEST(HostileMemoryTest, MissionMemoryGrowsWithItsSize) {
+  InstallFixture install;
+  WriteInstall(install);
+  auto missionOf = [](int keys) {
+    std::string text = "[unit_type.0]\r\n";
+    for (int i = 0; i < keys; ++i) text += "k" + std::to_string(i) + "=\r\n";
+    return text;
+  };
+  auto peakFor = [&](int keys) {
+    install.WriteRaw("multiplayer.mis", missionOf(keys));
+    return PeakKilobytesOf([] {
+      UnitTypeTable table;
+      MessageRecorder quiet;
+      std::string mission = std::string(g_workDir) + "\\..\\multiplayer.mis";
+      BuildUnitTypeTable(mission.c_str(), table);
+    });
+  };
+  long small = peakFor(1000);
+  long large = peakFor(400000);
+  const long fileKilobytes = static_cast<long>(missionOf(400000).size() / 1024);
+  // Under the sanitizers every allocation costs several times its size.
+  EXPECT_LT(large - small, 64 * fileKilobytes)
+      << "peak " << large << " kB against " << small << " kB for a "
+      << fileKilobytes << " kB mission";
+}
+
+// ---- Names that would inject lines into the state file --------------------
+
+// The state file keeps its two sections, "LAST_SAVE" and the keys of
+// stripped profiles, whatever the profiles are called. A name the state file
+// cannot hold as a key (a leading "[" or ";", an "=") is refused by the INI
+// engine: the swap stops with an error naming the state file and saying
+// why, its mode unchanged, and the profile it had just put back stays
+// stripped, as in any swap that fails part way. A name with a line break is
+// never stripped: no mission can name a type so, since its values end at
+// the line.
+struct InjectedName {
+  std::string base;         // the profile's name without ".dp"
+  std::string missionName;  // the unit type that should match it
+  int swap;
+};
+
+void PrintTo(const InjectedName& name, std::ostream* out) {
+  *out << testing::PrintToString(name.base);
+}
+
+class InjectedNameTest : public testing::TestWithParam<InjectedName> {};
+
+TEST_P(InjectedNameTest, StateFileKeepsItsStructure) {
+  const InjectedName& c = GetParam();
+  InstallFixture install;
+  WriteInstall(install);
+  const std::string profile = "objects_dp/" + c.base + ".dp";
+  const std::string bytes = InstallFixture::Profile(true, 2);
+  install.WriteRaw(profile, bytes);
+  install.WriteRaw("multiplayer.mis", "[unit_type.0]\r\ntype_id=1\r\nname=" +
+                                          c.missionName + "\r\n");
+  MessageRecorder recorder;
+  ASSERT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(SwapProfiles(AxisFriendly), c.swap);
+  if (c.swap == 1) {
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.messages[0].text.find("tolvex.ini"), std::string::npos);
+    EXPECT_NE(recorder.messages[0].text.find("cannot hold this name"),
+              std::string::npos)
+        << recorder.messages[0].text;
+    EXPECT_EQ(install.Read(profile), Stripped(bytes));
+  } else {
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(install.Read(profile), bytes);
+  }
+  // Line by line: the two headers, the mode, stripped profiles' keys.
+  const std::string state = install.Read("tolvex/tolvex.ini");
+  std::size_t begin = 0;
+  while (begin < state.size()) {
+    std::size_t end = state.find("\r\n", begin);
+    ASSERT_NE(end, std::string::npos) << state;
+    std::string line = state.substr(begin, end - begin);
+    begin = end + 2;
+    EXPECT_TRUE(line == "[MAIN]" || line == "[STRIPPED_DPS]" ||
+                line == "LAST_SAVE=" + std::to_string(c.swap ? 4 : 2) ||
+                line == "bunker.dp=guns stripped" ||
+                line == "yamato.dp=guns stripped")
+        << "line in the state file: " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InjectedNameTest,
+    testing::Values(InjectedName{"[MAIN]", "[MAIN]", 1},
+                    InjectedName{";note", ";note", 1},
+                    InjectedName{"LAST_SAVE=1", "LAST_SAVE=1", 1},
+                    InjectedName{"line\nLAST_SAVE=1", "line", 0},
+                    InjectedName{"cr\r[MAIN]", "cr", 0}));
+
+}  // namespace
