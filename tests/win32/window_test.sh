@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # tolvex.exe in a real window: Wine on a private Xvfb display, on a scratch
 # copy of the sample CFS2 install. Starts it (first backup), swaps to Axis
-# through the window, opens the About box by F1 and by the system menu, and
-# quits with Escape; checks the install after each step and keeps a
-# screenshot of each.
+# through the window, opens the About box by F1 and by the system menu,
+# presses Re-backup and quits with Escape; checks the install after each
+# step and keeps a screenshot of each.
 #   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR...
 set -euo pipefail
 exe=$1 sample=$2 shots=$3
@@ -26,6 +26,7 @@ fail() {
 step() { echo "--- $*"; }
 
 mkdir -p "$shots"
+rm -f "$shots"/*.png
 shot() { import -window root "$shots/$1.png"; }
 
 cp -r "$sample" "$scratch/game"
@@ -126,6 +127,22 @@ about=$(find_window "About tolvex")
 press "$about" Escape
 gone "About tolvex"
 
+step "Re-backup restores the profiles and backs up afresh"
+# The middle of the Re-backup button (120, 36, 50 x 12 dialog units).
+xdotool mousemove --window "$dialog" $(((120 + 25) * 6 / 4)) \
+  $(((36 + 6) * 13 / 8)) click 1
+box=$(find_window FYI)
+shot 6-rebackup
+[ "$(setting LAST_SAVE)" = 4 ] || fail "LAST_SAVE is not 4 after Re-backup"
+# Every profile as the sample has it (the swap deleted the companion .cdp
+# files for good, as it should).
+while IFS= read -r -d '' profile; do
+  cmp -s "$profile" "$scratch/game/${profile#"$sample"/}" ||
+    fail "Re-backup left ${profile#"$sample"/} changed"
+done < <(find "$sample/objects_dp" "$sample/ships" -iname '*.dp' -print0)
+press "$box" Return
+gone FYI
+
 step "Escape quits"
 press "$dialog" Escape
 for _ in $(seq 100); do
@@ -134,5 +151,5 @@ for _ in $(seq 100); do
 done
 kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
 app=""
-[ "$(setting LAST_SAVE)" = 2 ] || fail "quitting changed the state file"
+[ "$(setting LAST_SAVE)" = 4 ] || fail "quitting changed the state file"
 echo "PASS (screenshots in $shots)"
