@@ -381,6 +381,40 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniRuleTest, testing::ValuesIn(kRuleCases),
                            return std::string(info.param.name);
                          });
 
+// ---- Names that would lead out of the game folder ------------------------
+
+// A "SIM" value names a profile in the ship's own folder. One that would
+// lead anywhere else is treated as a profile that does not open: the backup
+// stops with the ship-config message and nothing outside is read.
+TEST(EscapingNameTest, ShipConfigNeverLeadsOutOfTheShipFolder) {
+  const std::vector<std::string> sims = {"..\\..\\bait",
+                                         "../../bait",
+                                         "..\\yamato\\yamato",
+                                         "C:\\bait",
+                                         "C:bait",
+                                         "/tmp/bait",
+                                         "\\\\server\\share\\bait",
+                                         "..",
+                                         "."};
+  for (const auto& sim : sims) {
+    SCOPED_TRACE(sim);
+    InstallFixture install;
+    WriteInstall(install);
+    install.WriteRaw("ships/yamato/ship.cfg", "[FLTSIM.0]\r\nSIM=" + sim +
+                                                  "\r\n[FLTSIM.1]\r\nSIM="
+                                                  "yamato\r\n");
+    PathRecorder seam;
+    MessageRecorder recorder;
+    EXPECT_EQ(BackupGameProfiles(0), 1);
+    EXPECT_EQ(recorder.Lines(),
+              std::vector<std::string>{
+                  "Unable to complete backup: Error is original ship config "
+                  "'yamato.cfg', could not open " +
+                  sim + ".dp"});
+    ExpectAllInside(seam.paths, install.game());
+  }
+}
+
 // ---- Bounded memory -------------------------------------------------------
 
 // Peak memory of `work` run in a child process, in kilobytes.
