@@ -564,8 +564,11 @@ TEST(SwapTest, ALinkedProfileStaysALinkToTheRewrittenFile) {
                    {"objects_dp/bunker.dp", InstallFixture::Profile(true)}});
   install.Write("shared/bunker.dp", "old");
   fs::remove(install.game() / "objects_dp/bunker.dp");
+  std::error_code noLinks;
   fs::create_symlink("../shared/bunker.dp",
-                     install.game() / "objects_dp/bunker.dp");
+                     install.game() / "objects_dp/bunker.dp", noLinks);
+  // Windows lets only administrators make links, and Wine none at all.
+  if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
   MessageRecorder recorder;
   EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
   EXPECT_TRUE(fs::is_symlink(install.game() / "objects_dp/bunker.dp"));
