@@ -4,16 +4,26 @@
 # through the window, opens the About box by F1 and by the system menu,
 # presses Re-backup and quits with Escape; checks the install after each
 # step and keeps a screenshot of each.
-#   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR...
+#   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR PREFIX
+# (the emulator is cmake/wine-emulator.sh with its Wine prefix).
 set -euo pipefail
 exe=$1 sample=$2 shots=$3
 shift 3
 emulator=("$@")
+export WINEPREFIX=$2
+
+# Wine's desktop belongs to the prefix and takes the display of the program
+# that started it: started by a test without a display, it would leave
+# this program no way to make windows. So this test runs alone, waits for
+# the prefix's other programs to end, and starts the desktop itself.
+wineserver -w
 
 scratch=$(mktemp -d)
 xvfb="" app=""
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+  # The desktop ends with the last program, before its display goes.
+  wineserver -w || true
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
@@ -34,7 +44,10 @@ work="$scratch/game/tolvex"
 state="$work/tolvex.ini"
 
 # A display of our own: Xvfb picks a free number and writes it to fd 9.
-Xvfb -displayfd 9 -screen 0 640x480x24 -nolisten tcp 9>"$scratch/display" \
+# 1024 x 768, the size Wine gives its desktop when the prefix's first
+# program (a test started in parallel) has no display: windows are placed on
+# that desktop, so the screen must be the same.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$scratch/display" \
   2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
@@ -87,6 +100,13 @@ step "the dialog appears with its title, the restore choice checked"
 dialog=$(find_window "Tolvex for CFS1/CFS2")
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 echo "dialog at $X,$Y, $WIDTH x $HEIGHT pixels"
+# Centred on the screen, as the dialog framework placed it, and whole.
+if [ "$X" -le 0 ] || [ "$Y" -le 0 ] || [ $((X + WIDTH)) -ge 1024 ] ||
+  [ $((Y + HEIGHT)) -ge 768 ]; then
+  fail "the dialog is not wholly on the screen"
+fi
+[ $(((X + WIDTH / 2 - 512) ** 2)) -le 400 ] ||
+  fail "the dialog is not centred across the screen"
 # The pointer starts in the middle of the screen, over the centred dialog's
 # radio buttons: off to a corner of the dialog, so that no control shows as
 # hovered in the picture.
