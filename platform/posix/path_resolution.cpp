@@ -2,11 +2,11 @@
 // that come from Windows.
 #include "platform/posix/path_resolution.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
+
+#include "platform/posix/folder_listings.h"
 
 namespace platform::posix {
 namespace {
@@ -18,31 +18,6 @@ unsigned char Upper(unsigned char c) {
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
-// The entry of `dir` that equals `name` ignoring case; of several, the
-// first in NTFS order, so the choice never depends on the file system.
-bool FindIgnoringCase(const std::string& dir, std::string_view name,
-                      std::string& found) {
-  // Closed on every exit, a failed allocation in the loop included.
-  std::unique_ptr<DIR, int (*)(DIR*)> d(
-      ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-  if (!d) return false;
-  bool any = false;
-  while (dirent* e = ::readdir(d.get())) {
-    std::string_view entry = e->d_name;
-    if (!EqualIgnoringCase(entry, name)) continue;
-    if (!any || NtfsLess(entry, found)) found = entry;
-    any = true;
-  }
-  return any;
 }
 
 }  // namespace
@@ -87,43 +62,66 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::string ResolvePath(std::string_view path) {
+namespace {
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// `path` ("/" separators), which does not exist as spelled, spelled as on
+// disk. The name is first looked up in its folder as given, so a missing
+// name in an existing folder costs one lookup; a missing folder is resolved
+// the same way first. `resolving` ends true when the result names an
+// existing entry, false from the first component that exists in no case
+// on; later components are kept as given.
+std::string ResolveMissing(const std::string& path, bool& resolving) {
+  resolving = true;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string()
+                             : slash == 0               ? std::string("/")
+                                                        : path.substr(0, slash);
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const bool plainName = !name.empty() && name != "." && name != "..";
+  std::string actual;
+  if (plainName) {
+    switch (FindEntryIgnoringCase(folder, name, actual)) {
+      case Lookup::kFound:
+        return Join(folder, actual);
+      case Lookup::kAbsent:
+        resolving = false;
+        return path;
+      case Lookup::kNoFolder:
+        break;
+    }
+  }
+  if (folder.empty() || Exists(folder)) {
+    // An unreadable folder, or a step that needs no lookup.
+    if (plainName) resolving = false;
+    return path;
+  }
+  const std::string resolved = ResolveMissing(folder, resolving);
+  std::string candidate = Join(resolved, name);
+  if (!resolving || !plainName || Exists(candidate)) return candidate;
+  if (FindEntryIgnoringCase(resolved, name, actual) == Lookup::kFound)
+    return Join(resolved, actual);
+  resolving = false;
+  return candidate;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view path, bool* found) {
   std::string unix(path);
   std::replace(unix.begin(), unix.end(), '\\', '/');
+  if (found) *found = true;
   if (unix.empty() || Exists(unix)) return unix;
-
-  std::string resolved;
-  std::size_t pos = 0;
-  if (unix[0] == '/') {
-    resolved = "/";
-    pos = 1;
-  }
   bool resolving = true;
-  while (pos <= unix.size()) {
-    std::size_t slash = unix.find('/', pos);
-    if (slash == std::string::npos) slash = unix.size();
-    std::string_view component(unix.data() + pos, slash - pos);
-    std::string next = resolved;
-    if (!next.empty() && next.back() != '/') next += '/';
-    if (resolving && !component.empty() && component != "." &&
-        component != "..") {
-      std::string candidate = next + std::string(component);
-      std::string actual;
-      if (Exists(candidate)) {
-        next = std::move(candidate);
-      } else if (FindIgnoringCase(resolved, component, actual)) {
-        next += actual;
-      } else {
-        next = std::move(candidate);
-        resolving = false;
-      }
-    } else {
-      next += component;
-    }
-    resolved = std::move(next);
-    if (slash == unix.size()) break;
-    pos = slash + 1;
-  }
+  std::string resolved = ResolveMissing(unix, resolving);
+  if (found) *found = resolving;
   return resolved;
 }
 

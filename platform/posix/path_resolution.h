@@ -10,7 +10,8 @@ namespace platform::posix {
 // The path with "/" separators, each existing component spelled as it is on
 // disk. Components from the first one that exists in no case on are kept as
 // given, so a new file is created under the name the caller chose.
-std::string ResolvePath(std::string_view path);
+// `found`, when given, is set false when the path is sure not to exist.
+std::string ResolvePath(std::string_view path, bool* found = nullptr);
 
 // NTFS's order of names: ASCII letters folded to upper case, byte by byte;
 // names equal that way by their exact bytes.

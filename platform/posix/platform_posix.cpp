@@ -25,6 +25,13 @@ namespace {
 
 using posix::ResolvePath;
 
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 bool Fail(int error) {
   internal::SetLastError(std::strerror(error));
   errno = error;
@@ -40,13 +47,21 @@ struct Enumeration {
 std::map<std::intptr_t, Enumeration> g_enumerations;
 std::intptr_t g_nextHandle = 1;
 
-FindData MakeEntry(const std::string& folder, const char* name) {
+// `type` is the kind the folder's listing gave, when it gave one: a large
+// folder is then enumerated without a call per entry. Links and unknown
+// kinds are looked up, as a link to a folder counts as a folder.
+FindData MakeEntry(const std::string& folder, const char* name,
+                   unsigned char type = DT_UNKNOWN) {
   FindData data;
   std::snprintf(data.name, sizeof data.name, "%s", name);
-  struct stat st;
-  std::string full = folder.empty() ? name : folder + "/" + name;
-  if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (type == DT_DIR) {
     data.attrib = kAttribSubdir;
+  } else if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st;
+    std::string full = folder.empty() ? name : folder + "/" + name;
+    if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      data.attrib = kAttribSubdir;
+  }
   return data;
 }
 
@@ -54,9 +69,7 @@ FindData MakeEntry(const std::string& folder, const char* name) {
 
 // A symbolic link is replaced by writing the file it points to, so the link
 // stays a link.
-std::string FinalTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+std::string LinkTarget(const std::string& path) {
   char real[PATH_MAX];
   if (::realpath(path.c_str(), real)) return real;
   // A dangling link: write where it points.
@@ -71,14 +84,21 @@ std::string FinalTarget(const std::string& path) {
 }
 
 // Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
-// so "*." never lists them, and they never end in ".dp".
+// so "*." never lists them, and they never end in ".dp". The process id is
+// taken once; a name that exists anyway (a forked child) makes the caller
+// try the next number.
 std::string TemporaryNameBeside(const std::string& target) {
+  static const std::string process = std::to_string(::getpid());
   static std::atomic<unsigned> counter{0};
   std::size_t slash = target.rfind('/');
-  std::string folder =
+  std::string name =
       slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  return folder + "~tolvex-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + ".tmp";
+  name += "~tolvex-";
+  name += process;
+  name += '-';
+  name += std::to_string(counter++);
+  name += ".tmp";
+  return name;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -93,17 +113,33 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Puts the new file in place in one step, so a reader (or a process killed
+// midway) sees the old bytes or the new ones. An existing file is exchanged
+// with the new one and then removed, rather than renamed over: on ext4 a
+// rename over a file starts writing the new file out at once, which makes
+// rewriting a few thousand profiles several times slower than copying them.
+// Like a plain copy, neither way waits for the disk.
 bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
                        mode_t newMode) {
-  std::string target = FinalTarget(resolved);
+  std::string target = resolved;
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
+  bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    target = LinkTarget(resolved);
+    exists = ::stat(target.c_str(), &st) == 0;
+  }
+  if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     newMode = st.st_mode & 07777;
   }
-  std::string temporary = TemporaryNameBeside(target);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  newMode);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = TemporaryNameBeside(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                newMode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return Fail(errno);
   bool written = WriteAll(fd, bytes);
   int error = errno;
@@ -115,6 +151,15 @@ bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
     ::unlink(temporary.c_str());
     return false;
   }
+#if defined(RENAME_EXCHANGE)
+  if (written && exists &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                  RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());  // now the old file
+    return true;
+  }
+  // Not supported by this file system, or the file went meanwhile.
+#endif
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     if (written) error = errno;
     ::unlink(temporary.c_str());
@@ -123,31 +168,45 @@ bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
   return true;
 }
 
-bool ReadResolved(const std::string& resolved, std::string& out) {
+// Opens `path` for reading; `resolved` becomes the path as on disk. A path
+// that exists as spelled, the usual case, needs no resolving. -1 with errno
+// set on failure.
+int OpenForReading(const char* path, std::string& resolved) {
+  resolved = path;
+  std::replace(resolved.begin(), resolved.end(), '\\', '/');
   int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return Fail(error);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const int error = errno;
+  std::string spelled = std::move(resolved);
+  resolved = ResolvePath(path);
+  if (resolved == spelled) {
+    errno = error;
+    return -1;
   }
+  return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Reads the open file `fd` whole and closes it, on every way out (a failed
+// allocation included); `mode` gets its permissions.
+bool ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
+  const std::unique_ptr<int, void (*)(int*)> closer(
+      &fd, [](int* open) { ::close(*open); });
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Fail(errno);
+  if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+  if (mode) *mode = st.st_mode & 0777;
   out.clear();
   out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
+    if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return Fail(error);
+      return Fail(errno);
     }
     out.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return true;
 }
 
 }  // namespace
@@ -155,7 +214,22 @@ bool ReadResolved(const std::string& resolved, std::string& out) {
 // ---- Enumeration ----------------------------------------------------------
 
 std::intptr_t _findfirst(const char* pattern, FindData* data) {
-  std::string resolved = ResolvePath(pattern);
+  // A wildcard is matched ignoring case anyway: only its folder is resolved.
+  std::string spelled = pattern;
+  std::replace(spelled.begin(), spelled.end(), '\\', '/');
+  const std::size_t last = spelled.rfind('/');
+  const bool wildcardPattern =
+      spelled.find_first_of("*?", last == std::string::npos ? 0 : last + 1) !=
+      std::string::npos;
+  bool found = true;
+  std::string resolved;
+  if (!wildcardPattern)
+    resolved = ResolvePath(pattern, &found);
+  else if (last == std::string::npos)
+    resolved = spelled;
+  else
+    resolved = Join(ResolvePath(spelled.substr(0, last == 0 ? 1 : last)),
+                    std::string_view(spelled).substr(last + 1));
   std::size_t slash = resolved.rfind('/');
   std::string folder =
       slash == std::string::npos ? std::string() : resolved.substr(0, slash);
@@ -167,7 +241,7 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
   if (wildcard.find_first_of("*?") == std::string::npos) {
     // A plain name only tests that the entry exists.
     struct stat st;
-    if (::lstat(resolved.c_str(), &st) != 0) return -1;
+    if (!found || ::lstat(resolved.c_str(), &st) != 0) return -1;
     enumeration.entries.push_back(MakeEntry(folder, wildcard.c_str()));
   } else {
     // Closed on every exit, a failed allocation in the loop included.
@@ -176,7 +250,7 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     if (!dir) return -1;
     while (dirent* e = ::readdir(dir.get()))
       if (posix::WildcardMatch(wildcard, e->d_name))
-        enumeration.entries.push_back(MakeEntry(folder, e->d_name));
+        enumeration.entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
               [](const FindData& a, const FindData& b) {
@@ -208,20 +282,27 @@ int _findclose(std::intptr_t handle) {
 bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   std::string to = ResolvePath(destination);
   if (internal::InjectedFault(FaultOp::Copy, to)) return false;
-  std::string from = ResolvePath(source);
   struct stat st;
   if (failIfExists && ::lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
+  std::string from;
+  int fd = OpenForReading(source, from);
+  if (fd < 0) return Fail(errno);
   std::string bytes;
-  if (!ReadResolved(from, bytes)) return false;
   mode_t mode = 0644;
-  if (::stat(from.c_str(), &st) == 0) mode = st.st_mode & 0777;
+  if (!ReadOpened(fd, bytes, &mode)) return false;
   return ReplaceAtomically(to, bytes, mode);
 }
 
 bool ReadFileBytes(const char* path, std::string& out) {
-  std::string resolved = ResolvePath(path);
-  if (internal::InjectedFault(FaultOp::Read, resolved)) return false;
-  return ReadResolved(resolved, out);
+  std::string resolved;
+  int fd = OpenForReading(path, resolved);
+  const int error = errno;
+  if (internal::InjectedFault(FaultOp::Read, resolved)) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (fd < 0) return Fail(error);
+  return ReadOpened(fd, out);
 }
 
 bool ReplaceFileContents(const char* path, std::string_view bytes) {
@@ -286,9 +367,15 @@ unsigned GetCurrentDirectoryA(unsigned size, char* buffer) {
 namespace internal {
 
 bool GetFileStamp(const char* path, FileStamp& stamp) {
+  // Called before every profile read: a path that exists as spelled, the
+  // usual case, costs one call.
+  std::string spelled = path;
+  std::replace(spelled.begin(), spelled.end(), '\\', '/');
   struct stat st;
-  if (::stat(ResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (::stat(spelled.c_str(), &st) != 0 &&
+      ::stat(ResolvePath(path).c_str(), &st) != 0)
     return false;
+  if (!S_ISREG(st.st_mode)) return false;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
