@@ -263,7 +263,54 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
     Reindex();
     return true;
   }
-  SpliceLines(found->keysEnd, found->keysEnd, {keyLine});
+  // A key added between whole lines, the usual write (the state file gains
+  // one per stripped profile), moves the index along instead of rebuilding
+  // it, so a file written key by key is not parsed again at every key.
+  // Anything unusual at the joint goes through SpliceLines.
+  const std::size_t at = found->keysEnd;
+  const std::string_view lineBreak = LineBreak();
+  if (at == 0 || text_[at - 1] != '\n' ||
+      (at < text_.size() && text_[at] == '\n' && lineBreak.back() != '\n')) {
+    SpliceLines(at, at, {keyLine});
+    return true;
+  }
+  const std::size_t sectionIndex = found - sections_.data();
+  const std::size_t hash = FoldedHash(key, sectionIndex + 1);
+  const std::size_t slot = KeySlot(sectionIndex, key, hash);
+  keyLine += lineBreak;
+  const std::size_t length = keyLine.size();
+  try {
+    keys_.reserve(keys_.size() + 1);
+    text_.insert(at, keyLine);
+    auto shift = [&](std::size_t& offset) {
+      if (offset > at) offset += length;
+    };
+    for (Section& s : sections_) {
+      shift(s.nameBegin);
+      shift(s.bodyBegin);
+      shift(s.keysEnd);
+      shift(s.contentEnd);
+    }
+    for (Key& k : keys_) {
+      shift(k.nameBegin);
+      shift(k.lineBegin);
+      shift(k.lineEnd);
+      shift(k.valueBegin);
+    }
+    Section& added = sections_[sectionIndex];
+    if (added.contentEnd == at) added.contentEnd = at + length;
+    added.keysEnd = at + length;
+    const std::size_t lineEnd = at + length - lineBreak.size();
+    const std::string_view stored = Unquote(Trim(std::string_view(text_).substr(
+        at + key.size() + 1, lineEnd - at - key.size() - 1)));
+    keys_.push_back({hash, sectionIndex, at, key.size(), at, lineEnd,
+                     static_cast<std::size_t>(stored.data() - text_.data()),
+                     stored.size()});
+    Insert(keySlots_, slot, keys_);
+  } catch (...) {
+    Reindex();
+    throw;
+  }
   return true;
 }
 
