@@ -21,7 +21,8 @@ using internal::FileStamp;
 struct CachedFile {
   std::string path;
   FileStamp stamp;
-  std::shared_ptr<const IniDocument> document;
+  // Readers get it as const; a write may edit it in place (see Rewrite).
+  std::shared_ptr<IniDocument> document;
 };
 
 // Small on purpose: the files read again and again are the mission, the id
@@ -35,8 +36,13 @@ std::list<CachedFile>::iterator FindCached(const std::string& path) {
                       [&](const CachedFile& f) { return f.path == path; });
 }
 
+void Forget(const std::string& path) {
+  auto it = FindCached(path);
+  if (it != g_cache.end()) g_cache.erase(it);
+}
+
 void Remember(const std::string& path, const FileStamp& stamp,
-              std::shared_ptr<const IniDocument> document) {
+              std::shared_ptr<IniDocument> document) {
   auto it = FindCached(path);
   if (it != g_cache.end()) g_cache.erase(it);
   g_cache.push_front({path, stamp, std::move(document)});
@@ -44,13 +50,16 @@ void Remember(const std::string& path, const FileStamp& stamp,
 }
 
 // The parsed file, or null when it is missing or cannot be read (both read
-// as an empty file, as Windows reads them).
-std::shared_ptr<const IniDocument> Load(const char* path) {
+// as an empty file, as Windows reads them). `known` is the file's stamp when
+// the caller has just taken it.
+std::shared_ptr<IniDocument> Load(const char* path,
+                                  const FileStamp* known = nullptr) {
   FileStamp stamp;
   std::string key = path;
-  if (!internal::GetFileStamp(path, stamp)) {
-    auto it = FindCached(key);
-    if (it != g_cache.end()) g_cache.erase(it);
+  if (known) {
+    stamp = *known;
+  } else if (!internal::GetFileStamp(path, stamp)) {
+    Forget(key);
     return nullptr;
   }
   auto it = FindCached(key);
@@ -60,7 +69,7 @@ std::shared_ptr<const IniDocument> Load(const char* path) {
   }
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return nullptr;
-  auto document = std::make_shared<const IniDocument>(std::move(bytes));
+  auto document = std::make_shared<IniDocument>(std::move(bytes));
   Remember(key, stamp, document);
   return document;
 }
@@ -71,26 +80,43 @@ std::shared_ptr<const IniDocument> Load(const char* path) {
 template <typename Edit>
 bool Rewrite(const char* path, Edit edit) {
   FileStamp stamp;
-  std::shared_ptr<const IniDocument> current;
+  std::shared_ptr<IniDocument> current;
   if (internal::GetFileStamp(path, stamp)) {
-    current = Load(path);
+    current = Load(path, &stamp);
     if (!current) return false;
   }
-  IniDocument updated = current ? *current : IniDocument();
-  if (!edit(updated)) {
+  // A file written many times in a row (the state file during a swap) is
+  // edited in its cached copy when nothing else holds that copy; the copy
+  // is dropped should the edit or the write not go through.
+  std::shared_ptr<IniDocument> updated;
+  if (current && current.use_count() == 2) {
+    updated = std::move(current);
+  } else {
+    updated = current ? std::make_shared<IniDocument>(*current)
+                      : std::make_shared<IniDocument>();
+    current.reset();
+  }
+  bool edited = false;
+  try {
+    edited = edit(*updated);
+  } catch (...) {
+    Forget(path);
+    throw;
+  }
+  if (!edited) {
     internal::SetLastError(
         "the file cannot hold this name or value as written (a line break, "
         "or a key with \"=\" or beginning with \"[\" or \";\")");
     return false;
   }
-  if (!ReplaceFileContents(path, updated.text())) {
-    auto it = FindCached(path);
-    if (it != g_cache.end()) g_cache.erase(it);
+  if (!ReplaceFileContents(path, updated->text())) {
+    Forget(path);
     return false;
   }
   if (internal::GetFileStamp(path, stamp))
-    Remember(path, stamp,
-             std::make_shared<const IniDocument>(std::move(updated)));
+    Remember(path, stamp, std::move(updated));
+  else
+    Forget(path);
   return true;
 }
 

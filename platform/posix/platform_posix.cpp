@@ -119,11 +119,16 @@ bool WriteAll(int fd, std::string_view bytes) {
 // rename over a file starts writing the new file out at once, which makes
 // rewriting a few thousand profiles several times slower than copying them.
 // Like a plain copy, neither way waits for the disk.
+// `known` is lstat's answer for `resolved` when the caller has it.
 bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
-                       mode_t newMode) {
+                       mode_t newMode, const struct stat* known = nullptr) {
   std::string target = resolved;
   struct stat st;
-  bool exists = ::lstat(target.c_str(), &st) == 0;
+  bool exists = true;
+  if (known)
+    st = *known;
+  else
+    exists = ::lstat(target.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     target = LinkTarget(resolved);
     exists = ::stat(target.c_str(), &st) == 0;
@@ -306,9 +311,15 @@ bool ReadFileBytes(const char* path, std::string& out) {
 }
 
 bool ReplaceFileContents(const char* path, std::string_view bytes) {
-  std::string resolved = ResolvePath(path);
+  // A file rewritten where it is, the usual case, is looked at once.
+  std::string resolved = path;
+  std::replace(resolved.begin(), resolved.end(), '\\', '/');
+  struct stat st;
+  const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
+  if (!spelledExists) resolved = ResolvePath(path);
   if (internal::InjectedFault(FaultOp::Write, resolved)) return false;
-  return ReplaceAtomically(resolved, bytes, 0666);
+  return ReplaceAtomically(resolved, bytes, 0666,
+                           spelledExists ? &st : nullptr);
 }
 
 int _mkdir(const char* path) {
