@@ -28,9 +28,32 @@ unsigned char Fold(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
 }
 
-std::uint64_t EdgeKey(std::size_t node, char c) {
-  return (static_cast<std::uint64_t>(node) << 8) | Fold(c);
+// FNV-1a over the folded bytes, one byte at a time, so that the hash of
+// every prefix of a name comes on the way to the next.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+std::uint64_t HashOn(std::uint64_t hash, char c) {
+  return (hash ^ Fold(c)) * 1099511628211ull;
 }
+
+std::uint64_t Slot(std::size_t entry, std::uint64_t hash, std::size_t length) {
+  return (static_cast<std::uint64_t>(entry + 1) << 32) | ((hash >> 40) << 8) |
+         length;
+}
+std::size_t SlotEntry(std::uint64_t slot) { return (slot >> 32) - 1; }
+// The hash piece and the length, to compare with a prefix's before its bytes.
+std::uint32_t SlotTag(std::uint64_t slot) {
+  return static_cast<std::uint32_t>(slot);
+}
+
+// Whether `name` begins with the first `length` characters of `prefix`,
+// ASCII letter case ignored.
+bool BeginsWith(const char* name, const char* prefix, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (name[i] == '\0' || Fold(name[i]) != Fold(prefix[i])) return false;
+  return true;
+}
+
+constexpr std::size_t kMinPrefixSlots = 64;  // a power of two
 
 // The mission, read and parsed once. A table is built from tens of thousands
 // of its keys, and the profile functions would check the file on disk for
@@ -89,15 +112,50 @@ void UnitTypeTable::Append(std::int32_t typeId, std::int32_t allegiance,
 
   firstOfType_.try_emplace(typeId, index);
 
-  // Every prefix of the name that no earlier entry had gets this entry as
-  // its first; prefixes already present keep their earlier entry.
-  if (prefixFirst_.empty()) prefixFirst_.push_back(index);
-  std::size_t node = 0;
-  for (const char* c = entries_.back().name; *c; ++c) {
-    auto [edge, added] = prefixEdges_.try_emplace(
-        EdgeKey(node, *c), static_cast<std::uint32_t>(prefixFirst_.size()));
-    if (added) prefixFirst_.push_back(index);
-    node = edge->second;
+  IndexPrefixes(index);
+}
+
+void UnitTypeTable::IndexPrefixes(std::size_t entry) {
+  // Never more than half full, so every probe ends on a free slot.
+  const std::size_t length = std::strlen(entries_[entry].name);
+  if ((prefixCount_ + length) * 2 > prefixSlots_.size()) {
+    std::size_t size = std::max(kMinPrefixSlots, prefixSlots_.size());
+    while ((prefixCount_ + length) * 2 > size) size *= 2;
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(prefixSlots_);
+    // Each slot goes where its prefix's hash puts it in the larger table.
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      const char* name = entries_[SlotEntry(slot)].name;
+      std::uint64_t hash = kHashStart;
+      for (std::size_t i = 0; i < (slot & 0xFF); ++i)
+        hash = HashOn(hash, name[i]);
+      std::size_t at = hash & (prefixSlots_.size() - 1);
+      while (prefixSlots_[at] != 0) at = (at + 1) & (prefixSlots_.size() - 1);
+      prefixSlots_[at] = slot;
+    }
+  }
+  // A prefix that an earlier entry's name already began with keeps that
+  // entry; this one becomes the first of the others.
+  const char* name = entries_[entry].name;
+  const std::size_t mask = prefixSlots_.size() - 1;
+  std::uint64_t hash = kHashStart;
+  for (std::size_t n = 1; n <= length; ++n) {
+    hash = HashOn(hash, name[n - 1]);
+    const std::uint64_t slot = Slot(entry, hash, n);
+    std::size_t at = hash & mask;
+    bool known = false;
+    for (; prefixSlots_[at] != 0; at = (at + 1) & mask) {
+      const std::uint64_t other = prefixSlots_[at];
+      if (SlotTag(other) == SlotTag(slot) &&
+          BeginsWith(entries_[SlotEntry(other)].name, name, n)) {
+        known = true;
+        break;
+      }
+    }
+    if (known) continue;
+    prefixSlots_[at] = slot;
+    ++prefixCount_;
   }
 }
 
@@ -109,17 +167,28 @@ std::ptrdiff_t UnitTypeTable::FindType(std::int32_t typeId) const {
 
 std::ptrdiff_t UnitTypeTable::FindNamePrefix(const char* prefix,
                                              std::size_t length) const {
-  if (prefixFirst_.empty()) return kNone;
-  std::size_t node = 0;
+  if (entries_.empty()) return kNone;
+  if (length == 0) return 0;
+  if (prefixSlots_.empty()) return kNone;  // every name so far is empty
+  // Names hold at most 255 characters.
+  if (length >= sizeof(UnitTypeEntry::name)) return kNone;
+  std::uint64_t hash = kHashStart;
   for (std::size_t i = 0; i < length; ++i) {
     // _strnicmp stops at a terminator: a shorter prefix matches no name
-    // that goes on, so it can only fail here.
+    // that goes on.
     if (prefix[i] == '\0') return kNone;
-    auto edge = prefixEdges_.find(EdgeKey(node, prefix[i]));
-    if (edge == prefixEdges_.end()) return kNone;
-    node = edge->second;
+    hash = HashOn(hash, prefix[i]);
   }
-  return static_cast<std::ptrdiff_t>(prefixFirst_[node]);
+  const std::uint32_t tag = SlotTag(Slot(0, hash, length));
+  const std::size_t mask = prefixSlots_.size() - 1;
+  for (std::size_t at = hash & mask; prefixSlots_[at] != 0;
+       at = (at + 1) & mask) {
+    const std::uint64_t slot = prefixSlots_[at];
+    if (SlotTag(slot) == tag &&
+        BeginsWith(entries_[SlotEntry(slot)].name, prefix, length))
+      return static_cast<std::ptrdiff_t>(SlotEntry(slot));
+  }
+  return kNone;
 }
 
 void UnitTypeTable::StoreProfileSide(std::size_t entry, std::int32_t allegiance,

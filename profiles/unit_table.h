@@ -49,11 +49,14 @@ class UnitTypeTable {
  private:
   std::vector<UnitTypeEntry> entries_;
   std::unordered_map<std::int32_t, std::size_t> firstOfType_;
-  // A trie over the case-folded names: node 0 is the empty prefix; each node
-  // holds the first entry whose name passes through it. Edges are keyed by
-  // (parent node << 8) | folded byte.
-  std::vector<std::size_t> prefixFirst_;
-  std::unordered_map<std::uint64_t, std::uint32_t> prefixEdges_;
+  // Every non-empty prefix of every case-folded name, with the first entry
+  // whose name begins with it, in an open-addressing table found by a hash
+  // of the prefix: a lookup reads a slot or two and one entry's name,
+  // however large the table. A slot packs entry + 1 (high half), a 24-bit
+  // piece of the hash and the prefix length; 0 is free.
+  void IndexPrefixes(std::size_t entry);
+  std::vector<std::uint64_t> prefixSlots_;
+  std::size_t prefixCount_ = 0;
   std::unordered_map<std::size_t, std::string> sideGivers_;
 };
 
