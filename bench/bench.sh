@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Times tolvex-cli's backup, swap and restore on one generated install against
+# a plain recursive copy of the same files (hyperfine), measures the peak
+# memory of each (/usr/bin/time), and prints medians and ratios against the
+# targets. Installs hyperfine and time on Debian when they are missing.
+#
+#   bench/bench.sh [--small] [--runs N] [--build DIR] [--dir DIR] [--keep]
+#                  [--on-disk] [--check]
+#
+#   --small     a tenth of the default install, for CI (figures are rough)
+#   --runs N    timed runs per command (default 10, 3 with --small)
+#   --build DIR the build folder holding cli/tolvex-cli and
+#               bench/tolvex-gen-install (default build/default)
+#   --dir DIR   where to generate the install (default a fresh folder under
+#               ${TMPDIR:-/tmp}); the copies are made beside it
+#   --keep      keep the generated files
+#   --on-disk   write each run's starting copy out to disk first (sync), so
+#               the profiles a run replaces are on disk, as a player's are;
+#               the default leaves them in the page cache, which times the
+#               program rather than the disk's freeing of replaced files
+#   --check     exit 1 when a target is missed (timings vary between machines;
+#               CI only checks that the script runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib/common.sh
+source tools/lib/common.sh
+
+small=0 runs="" build=build/default dir="" keep=0 check=0 on_disk=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --small) small=1 ;;
+    --runs) runs="$2"; shift ;;
+    --build) build="$2"; shift ;;
+    --dir) dir="$2"; shift ;;
+    --keep) keep=1 ;;
+    --on-disk) on_disk=1 ;;
+    --check) check=1 ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -n "$runs" ] || runs=$([ "$small" = 1 ] && echo 3 || echo 10)
+
+need_packages hyperfine time
+
+cli=$(realpath "$build/cli/tolvex-cli")
+gen=$(realpath "$build/bench/tolvex-gen-install")
+for program in "$cli" "$gen"; do
+  [ -x "$program" ] || { echo "bench.sh: $program is missing; build first" >&2; exit 1; }
+done
+
+if [ -z "$dir" ]; then
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/tolvex-bench.XXXXXX")
+else
+  mkdir -p "$dir"
+  dir=$(realpath "$dir")
+fi
+cleanup() { [ "$keep" = 1 ] || rm -rf "$dir"; }
+trap cleanup EXIT
+
+# ---- The install in its three states ---------------------------------------
+# fresh: as generated; backed: after a backup; swapped: after "swap axis".
+# Every timed run starts from a copy of one of them, made by --prepare.
+
+say "Generating the install in $dir"
+scale=()
+[ "$small" = 1 ] && scale=(--scale 0.1)
+summary=$("$gen" --seed 1 "${scale[@]}" "$dir/fresh")
+echo "$summary"
+cp -a "$dir/fresh" "$dir/backed"
+"$cli" -C "$dir/backed/tolvex" backup >/dev/null
+cp -a "$dir/backed" "$dir/swapped"
+"$cli" -C "$dir/swapped/tolvex" swap axis >/dev/null
+
+cat >"$dir/reset" <<EOF
+#!/bin/sh
+# reset STATE: the install to time becomes a copy of STATE; reset copy:
+# the plain copy gets an empty folder to copy into.
+set -e
+rm -rf "$dir/game" "$dir/copy"
+if [ "\$1" = copy ]; then mkdir "$dir/copy"; else cp -a "$dir/\$1" "$dir/game"; fi
+$([ "$on_disk" = 1 ] && echo sync)
+EOF
+chmod +x "$dir/reset"
+
+# ---- Times -----------------------------------------------------------------
+
+say "Timing ($runs runs each, after one warm-up)"
+work="$dir/game/tolvex"
+hyperfine --style basic -N --warmup 1 --runs "$runs" \
+  --export-csv "$dir/times.csv" \
+  -n "cp -r objects_dp ships" -p "$dir/reset copy" \
+  "cp -r $dir/fresh/objects_dp $dir/fresh/ships $dir/copy" \
+  -n "backup" -p "$dir/reset fresh" "$cli -C $work backup" \
+  -n "cp -r backups" -p "$dir/reset copy" \
+  "cp -r $dir/backed/tolvex/backups $dir/copy" \
+  -n "swap axis" -p "$dir/reset backed" "$cli -C $work swap axis" \
+  -n "restore" -p "$dir/reset swapped" "$cli -C $work restore"
+
+# ---- Peak memory -----------------------------------------------------------
+
+say "Peak resident memory"
+peak() { # STATE COMMAND... -> kilobytes
+  local state=$1
+  shift
+  "$dir/reset" "$state"
+  /usr/bin/time -f %M -o "$dir/rss" "$cli" -C "$work" "$@" >/dev/null
+  cat "$dir/rss"
+}
+rss_backup=$(peak fresh backup)
+rss_swap=$(peak backed swap axis)
+rss_restore=$(peak swapped restore)
+
+# ---- Report ----------------------------------------------------------------
+
+median() { # NAME -> milliseconds
+  awk -F, -v name="$1" '$1 == name { printf "%.1f", $4 * 1000 }' \
+    "$dir/times.csv"
+}
+missed=0
+row() { # OPERATION TOLVEX_MS COPY_NAME COPY_MS TARGET RSS_KB
+  local verdict
+  verdict=$(awk -v op="$1" -v a="$2" -v name="$3" -v b="$4" -v t="$5" \
+    -v r="$6" 'BEGIN {
+    ratio = a / b; mb = r / 1024
+    printf "%-10s %9.1f ms  %-22s %8.1f ms  %5.2fx  <= %.1fx %-7s %5.1f MB %s",
+      op, a, name, b, ratio, t, (ratio <= t ? "met" : "MISSED"), mb,
+      (mb <= 16 ? "met" : "MISSED")
+  }')
+  echo "$verdict"
+  case "$verdict" in *MISSED*) missed=1 ;; esac
+}
+
+say "Results: medians of $runs runs; peak memory of tolvex-cli (target <= 16 MB)"
+echo "$summary"
+printf '%-10s %12s  %-22s %11s  %6s  %-13s %s\n' \
+  operation tolvex-cli baseline time ratio target "peak RSS"
+row backup "$(median backup)" "cp -r objects_dp ships" \
+  "$(median "cp -r objects_dp ships")" 1.5 "$rss_backup"
+row "swap axis" "$(median "swap axis")" "cp -r backups" \
+  "$(median "cp -r backups")" 1.5 "$rss_swap"
+row restore "$(median restore)" "cp -r backups" \
+  "$(median "cp -r backups")" 1.3 "$rss_restore"
+
+if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
+  echo "bench.sh: a target was missed" >&2
+  exit 1
+fi
