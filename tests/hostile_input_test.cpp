@@ -5,6 +5,7 @@
 // proportion to the file, the INI rules decide, no game file is damaged and
 // nothing outside the game folder is touched.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,6 +415,78 @@ TEST(EscapingNameTest, ShipConfigNeverLeadsOutOfTheShipFolder) {
     ExpectAllInside(seam.paths, install.game());
   }
 }
+
+// On POSIX a file name may hold "\\", which every path of the program takes
+// for a separator: "..\\..\\bait.dp" in the objects folder would have
+// the backup read, and a swap write, outside the game. No Windows folder can
+// hold such a name; the program does not see it.
+TEST(EscapingNameTest, NamesHoldingABackslashAreNotListed) {
+  InstallFixture install;
+  WriteInstall(install);
+  const std::string bait = install.Read("../bait.dp");
+  install.WriteRaw("objects_dp/..\\..\\bait.dp", bait);
+  install.WriteRaw("objects_dp/a\\b.dp", bait);
+  PathRecorder seam;
+  MessageRecorder recorder;
+  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_TRUE(recorder.messages.empty())
+      << testing::PrintToString(recorder.Lines());
+  ExpectAllInside(seam.paths, install.game());
+  EXPECT_EQ(install.Read("../bait.dp"), bait);
+  EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/a\\b.dp"));
+  EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/a"));
+}
+
+// A pipe or a device where a file should be is no file: reading one would
+// wait for ever or never end. Each is refused like an unreadable file.
+struct SpecialFile {
+  const char* name;
+  const char* path;
+  bool backupFails;  // otherwise the swap does
+  const char* message;
+};
+
+void PrintTo(const SpecialFile& c, std::ostream* out) { *out << c.name; }
+
+class SpecialFileTest : public testing::TestWithParam<SpecialFile> {};
+
+TEST_P(SpecialFileTest, IsRefusedNotWaitedFor) {
+  const SpecialFile& c = GetParam();
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "endless device");
+    InstallFixture install;
+    WriteInstall(install);
+    fs::path path = install.game() / c.path;
+    fs::remove(path);
+    if (pipe)
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", path);
+    MessageRecorder recorder;
+    EXPECT_EQ(BackupGameProfiles(0), c.backupFails ? 1 : 0);
+    if (!c.backupFails) {
+      EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
+    }
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.messages[0].text.find(c.message), std::string::npos)
+        << recorder.messages[0].text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PipesAndDevices, SpecialFileTest,
+    testing::Values(SpecialFile{"ObjectProfile", "objects_dp/bunker.dp", true,
+                                "Could not read"},
+                    SpecialFile{"ShipConfig", "ships/yamato/ship.cfg", true,
+                                "Could not read"},
+                    SpecialFile{"ShipProfile", "ships/yamato/yamato.dp", true,
+                                "could not open yamato.dp"},
+                    SpecialFile{"Mission", "multiplayer.mis", false,
+                                "Unable to location multiplayer.mis file"},
+                    SpecialFile{"IdList", "tolvex/idlist.txt", false,
+                                "Could not read"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Bounded memory -------------------------------------------------------
 

@@ -38,6 +38,15 @@ bool Fail(int error) {
   return false;
 }
 
+// A pipe, a device or a socket where a file should be: reading one could
+// wait for ever (a pipe) or never end (/dev/zero). Windows folders hold none.
+bool FailNotAFile(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+  internal::SetLastError("Not a regular file");
+  errno = EINVAL;
+  return false;
+}
+
 // ---- Enumeration ----------------------------------------------------------
 
 struct Enumeration {
@@ -135,6 +144,11 @@ bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
   }
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    // Windows will not replace a read-only file, and neither do we, though
+    // a rename would: a file the user made read-only stays as it is.
+    if (::access(target.c_str(), W_OK) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+      return Fail(errno);
     newMode = st.st_mode & 07777;
   }
   std::string temporary;
@@ -179,7 +193,9 @@ bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
 int OpenForReading(const char* path, std::string& resolved) {
   resolved = path;
   std::replace(resolved.begin(), resolved.end(), '\\', '/');
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a pipe does not wait for a writer; the
+  // reader refuses anything but a regular file.
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
   std::string spelled = std::move(resolved);
@@ -188,7 +204,7 @@ int OpenForReading(const char* path, std::string& resolved) {
     errno = error;
     return -1;
   }
-  return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // Reads the open file `fd` whole and closes it, on every way out (a failed
@@ -198,7 +214,7 @@ bool ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
       &fd, [](int* open) { ::close(*open); });
   struct stat st;
   if (::fstat(fd, &st) != 0) return Fail(errno);
-  if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+  if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
   if (mode) *mode = st.st_mode & 0777;
   out.clear();
   out.reserve(static_cast<std::size_t>(st.st_size));
@@ -253,8 +269,12 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(
         ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
     if (!dir) return -1;
+    // A name holding "\" cannot be named by any path of the program, which
+    // takes "\" for a separator: "..\..\x.dp" would lead out of the
+    // folder. No Windows folder holds one; such an entry is not listed.
     while (dirent* e = ::readdir(dir.get()))
-      if (posix::WildcardMatch(wildcard, e->d_name))
+      if (std::strchr(e->d_name, '\\') == nullptr &&
+          posix::WildcardMatch(wildcard, e->d_name))
         enumeration.entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
@@ -348,9 +368,10 @@ int remove(const char* path) {
 std::FILE* fopen(const char* path, const char* mode) {
   std::string resolved = ResolvePath(path);
   struct stat st;
-  // Windows cannot open a folder as a file; Linux can.
-  if (::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    Fail(EISDIR);
+  // Windows cannot open a folder as a file; Linux can, and would wait on a
+  // pipe for a writer.
+  if (::stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    FailNotAFile(st);
     return nullptr;
   }
   std::string posixMode;
