@@ -45,11 +45,6 @@ int CopyFailure(const std::string& source) {
   return SeamFailure("Could not back up " + source);
 }
 
-int FolderFailure(const char* message, const std::string& folder) {
-  return ShowFailure(kCaption, std::string(message) + "\n" + folder + ": " +
-                                   platform::LastErrorText());
-}
-
 // Whether a non-empty "GUN.0" marks the profile as gun-carrying; 1 after
 // showing why it could not be read. The bytes are read here rather than
 // through the profile functions, which take a file they cannot read for one
@@ -139,7 +134,7 @@ int BackUpShip(const char* ship, bool& noProfileSeen) {
         result = 1;
       } else if (folderPending && !MakeFolder(folder.c_str())) {
         result =
-            FolderFailure("Error creating a backup ship subfolder", folder);
+            ShowFailure(kCaption, "Error creating a backup ship subfolder");
       } else {
         folderPending = false;
         if (!platform::CopyFileA(profile.c_str(), copy.c_str(), false))
@@ -191,13 +186,11 @@ int BackupGameProfiles(int showNotice) {
   }
 
   if (!MakeFolder(kBackupDir))
-    return FolderFailure("Could not create BACKUP folder", kBackupDir);
+    return ShowFailure(kCaption, "Could not create BACKUP folder");
   if (!MakeFolder(kBackupObjectsDir))
-    return FolderFailure("Could not create BACKUP\\OBJECTS_DP folder",
-                         kBackupObjectsDir);
+    return ShowFailure(kCaption, "Could not create BACKUP\\OBJECTS_DP folder");
   if (g_edition == kEditionCfs2 && !MakeFolder(kBackupShipsDir))
-    return FolderFailure("Could not create BACKUP\\SHIPS folder",
-                         kBackupShipsDir);
+    return ShowFailure(kCaption, "Could not create BACKUP\\SHIPS folder");
 
   if (BackUpObjectProfiles() != 0) return 1;
   if (g_edition == kEditionCfs2 && BackUpShipProfiles() != 0) return 1;

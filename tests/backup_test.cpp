@@ -205,15 +205,13 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     const char* pathPart;
     std::string message;  // after the caption
   } cases[] = {
-      {platform::FaultOp::Mkdir, "backups",
-       "Could not create BACKUP folder\nbackups: {E}"},
+      {platform::FaultOp::Mkdir, "backups", "Could not create BACKUP folder"},
       {platform::FaultOp::Mkdir, "objects_dp",
-       "Could not create BACKUP\\OBJECTS_DP folder\nbackups\\objects_dp: {E}"},
+       "Could not create BACKUP\\OBJECTS_DP folder"},
       {platform::FaultOp::Mkdir, "ships",
-       "Could not create BACKUP\\SHIPS folder\nbackups\\ships: {E}"},
+       "Could not create BACKUP\\SHIPS folder"},
       {platform::FaultOp::Mkdir, "kongo",
-       "Error creating a backup ship subfolder\n{W}\\backups\\ships\\kongo: "
-       "{E}"},
+       "Error creating a backup ship subfolder"},
       {platform::FaultOp::Copy, "PILLBOX.DP",
        "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP\n{E}"},
       {platform::FaultOp::Copy, "kongo.dp",
@@ -246,8 +244,10 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     std::string expected = c.message;
     if (auto at = expected.find("{W}"); at != std::string::npos)
       expected.replace(at, 3, g_workDir);
-    // The seam's reason follows on the message's last line.
-    expected.replace(expected.find("{E}"), 3, "Input/output error (injected)");
+    // The seam's reason follows on the last line of the messages that are
+    // not the program's own fixed texts.
+    if (auto at = expected.find("{E}"); at != std::string::npos)
+      expected.replace(at, 3, "Input/output error (injected)");
     EXPECT_EQ(recorder.Lines(),
               std::vector<std::string>{std::string(kBackupCaption) + ": " +
                                        expected});
