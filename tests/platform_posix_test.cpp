@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/layout.h"
+#include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolution.h"
 #include "support/install_fixture.h"
@@ -57,7 +58,7 @@ TEST(WildcardTest, MatchesAsWindowsDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
-    EXPECT_EQ(platform::posix::WildcardMatch(c.pattern, c.name), c.match);
+    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/name_matching.h"
 #include "platform/posix/path_resolution.h"
 
 #if defined(__linux__)

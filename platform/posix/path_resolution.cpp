@@ -11,56 +11,12 @@
 namespace platform::posix {
 namespace {
 
-unsigned char Upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
-
-bool NtfsLess(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char ca = Upper(a[i]), cb = Upper(b[i]);
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (!pattern.empty() && pattern.back() == '.' &&
-      pattern.find_first_of("*?") != std::string_view::npos) {
-    // "*." : names without an extension; "." and ".." are listed too.
-    if (name != "." && name != ".." && name.find('.') != std::string_view::npos)
-      return false;
-    if (name == "." || name == "..") return true;
-    pattern.remove_suffix(1);
-  }
-  // Iterative match with backtracking to the last "*".
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/seam_internal.h"
@@ -274,12 +275,12 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     // folder. No Windows folder holds one; such an entry is not listed.
     while (dirent* e = ::readdir(dir.get()))
       if (std::strchr(e->d_name, '\\') == nullptr &&
-          posix::WildcardMatch(wildcard, e->d_name))
+          WildcardMatch(wildcard, e->d_name))
         enumeration.entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
               [](const FindData& a, const FindData& b) {
-                return posix::NtfsLess(a.name, b.name);
+                return NtfsLess(a.name, b.name);
               });
   }
   *data = enumeration.entries[0];

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/seam_internal.h"
-#include "platform/win32/name_matching.h"
 
 namespace platform {
 namespace {
@@ -237,7 +237,7 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
                      ::FindClose);
     if (!find.valid()) return -1;
     do {
-      if (win32::WildcardMatch(wildcard, found.cFileName))
+      if (WildcardMatch(wildcard, found.cFileName))
         enumeration.entries.push_back(
             MakeEntry(found.cFileName, found.dwFileAttributes));
     } while (::FindNextFileA(find.get(), &found));
@@ -245,7 +245,7 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     if (enumeration.entries.empty()) return -1;
     std::sort(enumeration.entries.begin(), enumeration.entries.end(),
               [](const FindData& a, const FindData& b) {
-                return win32::NtfsLess(a.name, b.name);
+                return NtfsLess(a.name, b.name);
               });
   }
   *data = enumeration.entries[0];

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "layout/layout.h"
+#include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/seam_internal.h"
-#include "platform/win32/name_matching.h"
 #include "support/install_fixture.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST(Win32WildcardTest, MatchesAsTheRuntimeDoesWithoutShortNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
-    EXPECT_EQ(platform::win32::WildcardMatch(c.pattern, c.name), c.match);
+    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match);
   }
 }
 

@@ -1,10 +1,10 @@
-// How the Windows backend orders and selects a folder's entries: the same
-// rules as the POSIX backend, whatever file system the folder lives on.
+// How both backends order and select a folder's entries, as NTFS and
+// Windows' wildcards do, whatever file system the folder lives on.
 #pragma once
 
 #include <string_view>
 
-namespace platform::win32 {
+namespace platform {
 
 // NTFS's order of names: ASCII letters folded to upper case, byte by byte;
 // names equal that way by their exact bytes.
@@ -15,4 +15,4 @@ bool NtfsLess(std::string_view a, std::string_view b);
 // FindFirstFileA it never matches through a short 8.3 name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace platform::win32
+}  // namespace platform

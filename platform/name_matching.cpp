@@ -2,11 +2,11 @@
 // also tries each entry's 8.3 short name (".hidden" is HIDDEN~1, which "*."
 // matches), and FAT and network folders list entries in any order, so the
 // backend selects and sorts the entries itself.
-#include "platform/win32/name_matching.h"
+#include "platform/name_matching.h"
 
 #include <algorithm>
 
-namespace platform::win32 {
+namespace platform {
 namespace {
 
 unsigned char Upper(char c) {
@@ -54,4 +54,4 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-}  // namespace platform::win32
+}  // namespace platform
