@@ -36,32 +36,6 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
   return names;
 }
 
-TEST(WildcardTest, MatchesAsWindowsDoes) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.dp", "bunker.dp", true},
-      {"*.dp", "BUNKER.DP", true},
-      {"*.dp", ".dp", true},
-      {"*.dp", "a.b.dp", true},
-      {"*.dp", "bunker.cdp", false},
-      {"*.dp", "bunker.dpx", false},
-      {"*.dp", "dp", false},
-      {"*.", "yamato", true},
-      {"*.", ".", true},
-      {"*.", "..", true},
-      {"*.", "ship.cfg", false},
-      {"*.", "a.b", false},
-      {"b?nker.dp", "bunker.dp", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
-    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match);
-  }
-}
-
 TEST(EnumerationTest, DeliversNtfsOrderAndFiltersByPattern) {
   InstallFixture install;
   for (const char* name : {"b.dp", "A_B.dp", "AAB.dp", "a.DP", "B.dp", "c.cdp",

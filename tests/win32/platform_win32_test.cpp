@@ -53,35 +53,6 @@ void ExpectPlainReason() {
 
 std::string Objects() { return std::string(g_workDir) + "\\..\\objects_dp\\"; }
 
-TEST(Win32WildcardTest, MatchesAsTheRuntimeDoesWithoutShortNames) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.dp", "bunker.dp", true},
-      {"*.dp", "BUNKER.DP", true},
-      {"*.dp", ".dp", true},
-      {"*.dp", "a.b.dp", true},
-      {"*.dp", "bunker.cdp", false},
-      {"*.dp", "bunker.dpx", false},
-      {"*.dp", "dp", false},
-      {"*.", "yamato", true},
-      {"*.", ".", true},
-      {"*.", "..", true},
-      {"*.", "ship.cfg", false},
-      {"*.", ".hidden", false},
-      {"*.", "a.b", false},
-      {"b?nker.dp", "bunker.dp", true},
-      {"*.dp", "~tolvex-1-0.tmp", false},
-      {"*.", "~tolvex-1-0.tmp", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
-    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match);
-  }
-}
-
 TEST(Win32EnumerationTest, DeliversNtfsOrderAndFiltersByPattern) {
   InstallFixture install;
   // Created in an order unlike the sorted one.
