@@ -72,7 +72,10 @@ int PutBack(Run& run, const char* name, const std::string& saved,
   if (!FormatPath(companion, kCaption, "%.*scdp",
                   static_cast<int>(live.size() - 2), live.c_str()))
     return 1;
-  if (platform::remove(companion.c_str()) != 0) {
+  // Most profiles have none: looking first costs one lookup, where a
+  // delete that fails would need a second to tell "missing" from "stays".
+  if (FolderEnumeration(companion.c_str()).found() &&
+      platform::remove(companion.c_str()) != 0) {
     // A missing companion is fine; one that stays is not.
     std::string reason = platform::LastErrorText();
     FolderEnumeration stays(companion.c_str());
