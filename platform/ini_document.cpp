@@ -3,6 +3,7 @@
 #include "platform/ini_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace platform {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
 constexpr std::size_t kMinSlots = 16;  // a power of two
+constexpr std::size_t kLargeText = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
@@ -105,10 +107,26 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
 void IniDocument::Reindex() {
   sections_.clear();
   keys_.clear();
-  // An edit changes few names, so the tables keep their size.
-  sectionSlots_.assign(std::max(kMinSlots, sectionSlots_.size()), 0);
-  keySlots_.assign(std::max(kMinSlots, keySlots_.size()), 0);
   const std::string_view text = text_;
+  // A large file (a mission of tens of thousands of keys) gets room for
+  // every line up front, where growing would move its index a dozen times;
+  // a profile grows faster than it could be counted. Files broken by lone
+  // CRs are undercounted, which only costs those moves.
+  std::size_t lines = 0, headers = 0;
+  if (text.size() >= kLargeText) {
+    lines =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    headers = std::min(lines, static_cast<std::size_t>(
+                                  std::count(text.begin(), text.end(), '[')));
+    keys_.reserve(lines);
+    sections_.reserve(headers);
+  }
+  // An edit changes few names, so the tables keep their size.
+  sectionSlots_.assign(
+      std::max({kMinSlots, sectionSlots_.size(), std::bit_ceil(2 * headers)}),
+      0);
+  keySlots_.assign(
+      std::max({kMinSlots, keySlots_.size(), std::bit_ceil(2 * lines)}), 0);
   std::size_t current = kNoSection;  // before any header, or in a repeat
   std::size_t next = 0;
   while (next < text.size()) {
