@@ -118,14 +118,19 @@ median() { # NAME -> milliseconds
   awk -F, -v name="$1" '$1 == name { printf "%.1f", $4 * 1000 }' \
     "$dir/times.csv"
 }
+cpu() { # NAME -> mean user + system milliseconds
+  awk -F, -v name="$1" '$1 == name { printf "%.1f", ($5 + $6) * 1000 }' \
+    "$dir/times.csv"
+}
 missed=0
-row() { # OPERATION TOLVEX_MS COPY_NAME COPY_MS TARGET RSS_KB
+row() { # OPERATION COPY_NAME TARGET RSS_KB
   local verdict
-  verdict=$(awk -v op="$1" -v a="$2" -v name="$3" -v b="$4" -v t="$5" \
-    -v r="$6" 'BEGIN {
+  verdict=$(awk -v op="$1" -v name="$2" -v t="$3" -v r="$4" \
+    -v a="$(median "$1")" -v b="$(median "$2")" \
+    -v ca="$(cpu "$1")" -v cb="$(cpu "$2")" 'BEGIN {
     ratio = a / b; mb = r / 1024
-    printf "%-10s %9.1f ms  %-22s %8.1f ms  %5.2fx  <= %.1fx %-7s %5.1f MB %s",
-      op, a, name, b, ratio, t, (ratio <= t ? "met" : "MISSED"), mb,
+    printf "%-10s %9.1f ms  %-22s %8.1f ms  %5.2fx  <= %.1fx %-7s %5.2fx  %5.1f MB %s",
+      op, a, name, b, ratio, t, (ratio <= t ? "met" : "MISSED"), ca / cb, mb,
       (mb <= 16 ? "met" : "MISSED")
   }')
   echo "$verdict"
@@ -134,14 +139,13 @@ row() { # OPERATION TOLVEX_MS COPY_NAME COPY_MS TARGET RSS_KB
 
 say "Results: medians of $runs runs; peak memory of tolvex-cli (target <= 16 MB)"
 echo "$summary"
-printf '%-10s %12s  %-22s %11s  %6s  %-13s %s\n' \
-  operation tolvex-cli baseline time ratio target "peak RSS"
-row backup "$(median backup)" "cp -r objects_dp ships" \
-  "$(median "cp -r objects_dp ships")" 1.5 "$rss_backup"
-row "swap axis" "$(median "swap axis")" "cp -r backups" \
-  "$(median "cp -r backups")" 1.5 "$rss_swap"
-row restore "$(median restore)" "cp -r backups" \
-  "$(median "cp -r backups")" 1.3 "$rss_restore"
+printf '%-10s %12s  %-22s %11s  %6s  %-13s %6s  %s\n' \
+  operation tolvex-cli baseline time ratio target "cpu" "peak RSS"
+row backup "cp -r objects_dp ships" 1.5 "$rss_backup"
+row "swap axis" "cp -r backups" 1.5 "$rss_swap"
+row restore "cp -r backups" 1.3 "$rss_restore"
+echo "(time: wall-clock medians; cpu: the ratio of mean user + system time,"
+echo " steadier than wall time on a busy machine; targets apply to time)"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
   echo "bench.sh: a target was missed" >&2
