@@ -21,8 +21,8 @@ def read_xpm(path):
     width, height, ncolors, cpp = map(int, strings[0].split()[:4])
     palette = {}
     for line in strings[1 : 1 + ncolors]:
-        key, spec = line[:cpp], line[cpp:].split()
-        value = spec[spec.index("c") + 1]
+        key, colour_fields = line[:cpp], line[cpp:].split()
+        value = colour_fields[colour_fields.index("c") + 1]
         palette[key] = (
             None
             if value.lower() == "none"
