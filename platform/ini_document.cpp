@@ -51,14 +51,34 @@ std::size_t FoldedHash(std::string_view name, std::uint64_t seed) {
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+// A slot holds an entry's position + 1 (0 when free) and, where a size_t
+// has room, the high half of its hash: a probe passes over other names
+// without reading their entries, which in a large file are far apart.
+constexpr bool kTaggedSlots = sizeof(std::size_t) >= 8;
+constexpr std::size_t kPositionMask =
+    kTaggedSlots ? 0xFFFFFFFFu : static_cast<std::size_t>(-1);
+
+std::size_t Tag(std::size_t hash) {
+  if constexpr (kTaggedSlots)
+    return hash & ~kPositionMask;
+  else
+    return 0;
+}
+std::size_t Position(std::size_t slot) { return (slot & kPositionMask) - 1; }
+std::size_t MakeSlot(std::size_t hash, std::size_t position) {
+  return Tag(hash) | (position + 1);
+}
+
 // The tables probe linearly and are never more than half full, so a probe
 // ends on the entry sought or on a free slot.
 template <typename Matches>
 std::size_t Probe(const std::vector<std::size_t>& slots, std::size_t hash,
                   Matches matches) {
   const std::size_t mask = slots.size() - 1;
+  const std::size_t tag = Tag(hash);
   std::size_t slot = hash & mask;
-  while (slots[slot] != 0 && !matches(slots[slot] - 1))
+  while (slots[slot] != 0 &&
+         (Tag(slots[slot]) != tag || !matches(Position(slots[slot]))))
     slot = (slot + 1) & mask;
   return slot;
 }
@@ -68,14 +88,14 @@ std::size_t Probe(const std::vector<std::size_t>& slots, std::size_t hash,
 template <typename Entry>
 void Insert(std::vector<std::size_t>& slots, std::size_t slot,
             const std::vector<Entry>& entries) {
-  slots[slot] = entries.size();
+  slots[slot] = MakeSlot(entries.back().hash, entries.size() - 1);
   if (entries.size() * 2 <= slots.size()) return;
   std::vector<std::size_t> grown(slots.size() * 2, 0);
   const std::size_t mask = grown.size() - 1;
   for (std::size_t position = 0; position < entries.size(); ++position) {
     std::size_t free = entries[position].hash & mask;
     while (grown[free] != 0) free = (free + 1) & mask;
-    grown[free] = position + 1;
+    grown[free] = MakeSlot(entries[position].hash, position);
   }
   slots.swap(grown);
 }
@@ -201,7 +221,7 @@ std::size_t IniDocument::KeySlot(std::size_t section, std::string_view name,
 const IniDocument::Section* IniDocument::FindSection(
     std::string_view name) const {
   const std::size_t slot = SectionSlot(name, FoldedHash(name, 0));
-  return sectionSlots_[slot] != 0 ? &sections_[sectionSlots_[slot] - 1]
+  return sectionSlots_[slot] != 0 ? &sections_[Position(sectionSlots_[slot])]
                                   : nullptr;
 }
 
@@ -209,7 +229,7 @@ const IniDocument::Key* IniDocument::FindKey(std::size_t section,
                                              std::string_view name) const {
   const std::size_t slot =
       KeySlot(section, name, FoldedHash(name, section + 1));
-  return keySlots_[slot] != 0 ? &keys_[keySlots_[slot] - 1] : nullptr;
+  return keySlots_[slot] != 0 ? &keys_[Position(keySlots_[slot])] : nullptr;
 }
 
 std::optional<std::string_view> IniDocument::Find(std::string_view section,
