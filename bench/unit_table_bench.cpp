@@ -1,6 +1,7 @@
 // Micro-benchmarks of the mission unit table and the strip decision from 1k
 // to 16k units and unit types, with the growth per doubling of the mission.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,13 +151,18 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
-          run.iterations > 0)
-        seconds_[run.run_name.function_name]
-                [std::atoi(run.run_name.args.c_str())] =
-                    run.cpu_accumulated_time /
-                    static_cast<double>(run.iterations);
+    // With --benchmark_repetitions the fastest repetition counts: on a
+    // busy machine the others measure the neighbours as well.
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred ||
+          run.iterations <= 0)
+        continue;
+      const double seconds =
+          run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      auto [it, added] = seconds_[run.run_name.function_name].try_emplace(
+          std::atoi(run.run_name.args.c_str()), seconds);
+      if (!added) it->second = std::min(it->second, seconds);
+    }
   }
 
   // "growth per doubling" for each benchmark; the worst ratio of each is
@@ -204,6 +210,10 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process, so each iteration times the table
+  // rather than the kernel handing the same pages back and forth.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Scratch scratch;
