@@ -129,15 +129,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 // rename over a file starts writing the new file out at once, which makes
 // rewriting a few thousand profiles several times slower than copying them.
 // Like a plain copy, neither way waits for the disk.
-// `known` is lstat's answer for `resolved` when the caller has it.
+// `known` is lstat's answer for `resolved` when the caller has it;
+// `knownMissing` says the caller has just found nothing there.
 bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
-                       mode_t newMode, const struct stat* known = nullptr) {
+                       mode_t newMode, const struct stat* known = nullptr,
+                       bool knownMissing = false) {
   std::string target = resolved;
   struct stat st;
-  bool exists = true;
+  bool exists = !knownMissing;
   if (known)
     st = *known;
-  else
+  else if (!knownMissing)
     exists = ::lstat(target.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     target = LinkTarget(resolved);
@@ -217,18 +219,25 @@ bool ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
   if (::fstat(fd, &st) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
   if (mode) *mode = st.st_mode & 0777;
-  out.clear();
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  // Straight into the result, asking for one byte more than the file holds:
+  // a short read that brings exactly its size is the end, found without one
+  // more call. A file that grows meanwhile is read on.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  out.assign(size + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (filled == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail(errno);
     }
-    out.append(buffer, static_cast<std::size_t>(n));
+    const bool shortRead = filled + static_cast<std::size_t>(n) < out.size();
+    filled += static_cast<std::size_t>(n);
+    if (n == 0 || (shortRead && filled == size)) break;
   }
+  out.resize(filled);
+  return true;
 }
 
 }  // namespace
@@ -306,7 +315,8 @@ int _findclose(std::intptr_t handle) {
 // ---- Files and folders ----------------------------------------------------
 
 bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
-  std::string to = ResolvePath(destination);
+  bool found = true;
+  std::string to = ResolvePath(destination, &found);
   if (internal::InjectedFault(FaultOp::Copy, to)) return false;
   struct stat st;
   if (failIfExists && ::lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
@@ -316,7 +326,7 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   std::string bytes;
   mode_t mode = 0644;
   if (!ReadOpened(fd, bytes, &mode)) return false;
-  return ReplaceAtomically(to, bytes, mode);
+  return ReplaceAtomically(to, bytes, mode, nullptr, !found);
 }
 
 bool ReadFileBytes(const char* path, std::string& out) {
