@@ -105,7 +105,8 @@ int _strnicmp(const char* a, const char* b, std::size_t n);
 [[nodiscard]] bool ReadFileBytes(const char* path, std::string& out);
 // Writes a temporary file beside `path` (beside the target of a symbolic
 // link), then renames it over the file: readers see the old or the new
-// bytes, never a part.
+// bytes, never a part. A file that already holds exactly these bytes is
+// left as it is, times included; a read-only one is still refused.
 [[nodiscard]] bool ReplaceFileContents(const char* path,
                                        std::string_view bytes);
 

@@ -2,7 +2,11 @@
 // paths, letter case, NTFS order, atomic replacement, fault injection.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +120,39 @@ TEST(AtomicReplaceTest, LeavesNoTemporaryFileAndKeepsLinks) {
             std::vector<std::string>{"link.dp"});
   EXPECT_EQ(FilesIn(install.game() / "real"),
             std::vector<std::string>{"target.dp"});
+}
+
+// Rewriting a file with the bytes it holds changes nothing, not even its
+// time; any other bytes, of the same size or not, replace it.
+TEST(AtomicReplaceTest, AFileAlreadyHoldingTheBytesIsLeftAsItIs) {
+  InstallFixture install;
+  install.WriteRaw("objects_dp/a.dp", "same");
+  const fs::path file = install.game() / "objects_dp" / "a.dp";
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(file, past);
+  struct stat before;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const std::string path = std::string(g_workDir) + "\\..\\objects_dp\\a.dp";
+
+  ASSERT_TRUE(platform::ReplaceFileContents(path.c_str(), "same"));
+  struct stat after;
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(fs::last_write_time(file), past);
+
+  for (const char* bytes : {"sane", "same\r\n", "sam", ""}) {
+    SCOPED_TRACE(bytes);
+    ASSERT_TRUE(platform::ReplaceFileContents(path.c_str(), bytes));
+    EXPECT_EQ(install.Read("objects_dp/a.dp"), bytes);
+  }
+
+  // A read-only file is refused even when nothing would change, as any
+  // write to it is (root writes anyway).
+  if (::geteuid() != 0) {
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(platform::ReplaceFileContents(path.c_str(), ""));
+    fs::permissions(file, fs::perms::owner_all);
+  }
 }
 
 TEST(AtomicReplaceTest, InjectedFaultsLeaveTheFileAsItWas) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -123,6 +124,30 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// True when the regular file `target`, whose lstat/stat answer is `st`,
+// holds exactly `bytes`: rewriting it would change nothing but its times.
+bool HoldsExactly(const std::string& target, const struct stat& st,
+                  std::string_view bytes) {
+  if (!S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) != bytes.size())
+    return false;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // One byte more than expected, so a file that grew meanwhile differs.
+  std::string current(bytes.size() + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, current.data() + filled, current.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+    if (filled == current.size()) break;
+  }
+  ::close(fd);
+  return filled == bytes.size() &&
+         std::memcmp(current.data(), bytes.data(), filled) == 0;
+}
+
 // Puts the new file in place in one step, so a reader (or a process killed
 // midway) sees the old bytes or the new ones. An existing file is exchanged
 // with the new one and then removed, rather than renamed over: on ext4 a
@@ -130,10 +155,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 // rewriting a few thousand profiles several times slower than copying them.
 // Like a plain copy, neither way waits for the disk.
 // `known` is lstat's answer for `resolved` when the caller has it;
-// `knownMissing` says the caller has just found nothing there.
+// `knownMissing` says the caller has just found nothing there. With
+// `keepSame`, a file that already holds `bytes` is left as it is.
 bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
                        mode_t newMode, const struct stat* known = nullptr,
-                       bool knownMissing = false) {
+                       bool knownMissing = false, bool keepSame = false) {
   std::string target = resolved;
   struct stat st;
   bool exists = !knownMissing;
@@ -153,6 +179,7 @@ bool ReplaceAtomically(const std::string& resolved, std::string_view bytes,
         (errno == EACCES || errno == EPERM || errno == EROFS))
       return Fail(errno);
     newMode = st.st_mode & 07777;
+    if (keepSame && HoldsExactly(target, st, bytes)) return true;
   }
   std::string temporary;
   int fd = -1;
@@ -350,7 +377,7 @@ bool ReplaceFileContents(const char* path, std::string_view bytes) {
   if (!spelledExists) resolved = ResolvePath(path);
   if (internal::InjectedFault(FaultOp::Write, resolved)) return false;
   return ReplaceAtomically(resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr);
+                           spelledExists ? &st : nullptr, false, true);
 }
 
 int _mkdir(const char* path) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -194,8 +195,38 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// True when `target` is a file that could be replaced (not read-only) and
+// already holds exactly `bytes`: rewriting it would change nothing but its
+// times.
+bool HoldsExactly(const std::string& target, std::string_view bytes) {
+  const DWORD attributes = ::GetFileAttributesA(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  OwnedHandle file(
+      ::CreateFileA(target.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file.valid() || !::GetFileSizeEx(file.get(), &size) ||
+      static_cast<std::uint64_t>(size.QuadPart) != bytes.size())
+    return false;
+  char buffer[65536];
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) || n == 0 ||
+        n > bytes.size() || std::memcmp(buffer, bytes.data(), n) != 0)
+      return false;
+    bytes.remove_prefix(n);
+  }
+  // Nothing more: a file that grew meanwhile differs.
+  DWORD more = 0;
+  return ::ReadFile(file.get(), buffer, 1, &more, nullptr) && more == 0;
+}
+
 bool ReplaceAtomically(const std::string& target, std::string_view bytes) {
   if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  if (HoldsExactly(target, bytes)) return true;
   std::string name = TemporaryNameBeside(target);
   OwnedHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -208,6 +208,8 @@ TEST(Win32AtomicReplaceTest, AReadOnlyFileStaysAsItWas) {
   ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(platform::ReplaceFileContents(readOnly.c_str(), "new"));
   ExpectPlainReason();
+  // Refused even when it would change nothing.
+  EXPECT_FALSE(platform::ReplaceFileContents(readOnly.c_str(), "old"));
   EXPECT_EQ(platform::remove(readOnly.c_str()), -1);
   EXPECT_EQ(errno, EACCES);
   ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
