@@ -2,6 +2,7 @@
 // Windows' wildcards do, whatever file system the folder lives on.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,5 +15,9 @@ bool NtfsLess(std::string_view a, std::string_view b);
 // "." matches names without a dot ("." and ".." included). Unlike
 // FindFirstFileA it never matches through a short 8.3 name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// `name` with its ASCII letters folded to upper case: names that Windows
+// takes for the same file fold alike.
+std::string FoldedName(std::string_view name);
 
 }  // namespace platform

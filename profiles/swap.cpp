@@ -12,6 +12,7 @@
 
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
+#include "profiles/companion_files.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"
@@ -47,9 +48,10 @@ struct Run {
 };
 
 // Puts the saved copy B back over the live profile L, stripped or not, then
-// records a strip and deletes the companion ".cdp".
+// records a strip and deletes the companion ".cdp" when its folder's
+// listing `companions` holds one.
 int PutBack(Run& run, const char* name, const std::string& saved,
-            const std::string& live) {
+            const std::string& live, const CompanionFiles& companions) {
   std::string bytes;
   if (!platform::ReadFileBytes(saved.c_str(), bytes))
     return FileFailure("Could not read", saved, platform::LastErrorText());
@@ -72,9 +74,8 @@ int PutBack(Run& run, const char* name, const std::string& saved,
   if (!FormatPath(companion, kCaption, "%.*scdp",
                   static_cast<int>(live.size() - 2), live.c_str()))
     return 1;
-  // Most profiles have none: looking first costs one lookup, where a
-  // delete that fails would need a second to tell "missing" from "stays".
-  if (FolderEnumeration(companion.c_str()).found() &&
+  const std::size_t slash = companion.find_last_of('\\');
+  if (companions.Listed(std::string_view(companion).substr(slash + 1)) &&
       platform::remove(companion.c_str()) != 0) {
     // A missing companion is fine; one that stays is not.
     std::string reason = platform::LastErrorText();
@@ -89,6 +90,8 @@ int PutBackObjects(Run& run) {
   FolderEnumeration objects("backups\\objects_dp\\*.dp");
   if (!objects.found())
     return ShowFailure(kCaption, "Could not locate backup object DP's");
+  const CompanionFiles companions(std::string(g_workDir) + "\\" +
+                                  kGameObjectsDir);
   do {
     const char* name = objects.entry().name;
     std::string live, saved;
@@ -97,7 +100,7 @@ int PutBackObjects(Run& run) {
         !FormatPath(saved, kCaption, "%s\\%s\\%s", g_workDir, kBackupObjectsDir,
                     name))
       return 1;
-    if (PutBack(run, name, saved, live) != 0) return 1;
+    if (PutBack(run, name, saved, live, companions) != 0) return 1;
   } while (objects.Next());
   return 0;
 }
@@ -116,6 +119,8 @@ int PutBackShip(Run& run, const char* ship) {
           "Missing backup DP in a ships folder whose name is too long to show";
     return ShowFailure(kCaption, message);
   }
+  const CompanionFiles companions(std::string(g_workDir) + "\\" +
+                                  kGameShipsDir + "\\" + ship);
   do {
     const char* name = profiles.entry().name;
     std::string live, saved;
@@ -124,7 +129,7 @@ int PutBackShip(Run& run, const char* ship) {
         !FormatPath(saved, kCaption, "%s\\%s\\%s\\%s", g_workDir,
                     kBackupShipsDir, ship, name))
       return 1;
-    if (PutBack(run, name, saved, live) != 0) return 1;
+    if (PutBack(run, name, saved, live, companions) != 0) return 1;
   } while (profiles.Next());
   return 0;
 }

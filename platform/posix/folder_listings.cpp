@@ -30,13 +30,6 @@
 namespace platform::posix {
 namespace {
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return folded;
-}
-
 std::string Join(const std::string& folder, std::string_view name) {
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -56,13 +49,13 @@ FolderHandle OpenFolder(const std::string& folder) {
 class Listing {
  public:
   void Add(std::string_view name) {
-    std::vector<std::string>& alike = names_[Folded(name)];
+    std::vector<std::string>& alike = names_[FoldedName(name)];
     for (const std::string& known : alike)
       if (known == name) return;
     alike.emplace_back(name);
   }
   void Remove(std::string_view name) {
-    auto it = names_.find(Folded(name));
+    auto it = names_.find(FoldedName(name));
     if (it == names_.end()) return;
     std::erase(it->second, name);
     if (it->second.empty()) names_.erase(it);
@@ -72,7 +65,7 @@ class Listing {
   // listing may keep a name that has gone.
   bool Find(const std::string& folder, std::string_view name,
             std::string& found) {
-    auto it = names_.find(Folded(name));
+    auto it = names_.find(FoldedName(name));
     if (it == names_.end()) return false;
     std::vector<std::string>& alike = it->second;
     std::erase_if(alike, [&](const std::string& known) {
@@ -109,11 +102,11 @@ Lookup ScanFolder(const std::string& folder, std::string_view name,
                   std::string& found) {
   FolderHandle dir = OpenFolder(folder);
   if (!dir) return Lookup::kNoFolder;
-  std::string folded = Folded(name);
+  std::string folded = FoldedName(name);
   bool any = false;
   while (dirent* e = ::readdir(dir.get())) {
     std::string_view entry = e->d_name;
-    if (entry.size() != folded.size() || Folded(entry) != folded) continue;
+    if (entry.size() != folded.size() || FoldedName(entry) != folded) continue;
     if (!any || NtfsLess(entry, found)) found = entry;
     any = true;
   }

@@ -1,0 +1,22 @@
+// Companion files listed once per live folder.
+#include "profiles/companion_files.h"
+
+#include "layout/layout.h"
+#include "platform/name_matching.h"
+#include "profiles/operation_support.h"
+
+CompanionFiles::CompanionFiles(const std::string& folder) {
+  // A pattern too long for a path lists nothing; no companion in that
+  // folder fits a path either, and the caller stops at the first one.
+  const std::string pattern = folder + "\\*.cdp";
+  if (pattern.size() >= kMaxPath) return;
+  FolderEnumeration companions(pattern.c_str());
+  if (!companions.found()) return;
+  do {
+    folded_.insert(platform::FoldedName(companions.entry().name));
+  } while (companions.Next());
+}
+
+bool CompanionFiles::Listed(std::string_view companion) const {
+  return folded_.count(platform::FoldedName(companion)) != 0;
+}
