@@ -67,6 +67,17 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key,
 [[nodiscard]] bool ReadProfile(const char* path);
 // Forgets every parsed file (tests that edit files behind our back).
 void FlushProfileCache();
+// From now on, writes to the profile `path` (spelled as the writes spell
+// it) edit a copy held in memory, which reads of it see; the file itself is
+// written once, by FlushProfileWrites. For a file written many times in a
+// row. A write is still refused at once when the file could not hold it,
+// and the first write still reads the file as a write would.
+void DeferProfileWrites(const char* path);
+// Writes the deferred profile if a write changed it, and ends the deferral.
+// False, with LastErrorText(), when the file could not be written.
+[[nodiscard]] bool FlushProfileWrites();
+// Ends the deferral, dropping the writes it held.
+void CancelProfileWrites() noexcept;
 
 // ---- Files and folders ----------------------------------------------------
 

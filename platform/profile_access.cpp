@@ -49,6 +49,19 @@ void Remember(const std::string& path, const FileStamp& stamp,
   if (g_cache.size() > kCacheSize) g_cache.pop_back();
 }
 
+// A file whose writes are held in memory (see DeferProfileWrites): its
+// document, once a write has made one, is what reads of it see.
+struct DeferredFile {
+  bool active = false;
+  std::string path;
+  std::shared_ptr<IniDocument> document;
+};
+DeferredFile g_deferred;
+
+bool IsDeferred(const std::string& path) {
+  return g_deferred.active && g_deferred.path == path;
+}
+
 // The parsed file, or null when it is missing or cannot be read (both read
 // as an empty file, as Windows reads them). `known` is the file's stamp when
 // the caller has just taken it.
@@ -56,6 +69,7 @@ std::shared_ptr<IniDocument> Load(const char* path,
                                   const FileStamp* known = nullptr) {
   FileStamp stamp;
   std::string key = path;
+  if (IsDeferred(key) && g_deferred.document) return g_deferred.document;
   if (known) {
     stamp = *known;
   } else if (!internal::GetFileStamp(path, stamp)) {
@@ -74,11 +88,44 @@ std::shared_ptr<IniDocument> Load(const char* path,
   return document;
 }
 
+bool RefuseEdit() {
+  internal::SetLastError(
+      "the file cannot hold this name or value as written (a line break, "
+      "or a key with \"=\" or beginning with \"[\" or \";\")");
+  return false;
+}
+
+// Replaces the file with `document`'s text, and keeps the document parsed
+// under the new file's stamp.
+bool Store(const char* path, std::shared_ptr<IniDocument> document) {
+  if (!ReplaceFileContents(path, document->text())) {
+    Forget(path);
+    return false;
+  }
+  FileStamp stamp;
+  if (internal::GetFileStamp(path, stamp))
+    Remember(path, stamp, std::move(document));
+  else
+    Forget(path);
+  return true;
+}
+
 // Applies `edit` to the file's current text and replaces the file with the
 // result. A missing file starts empty; a file that exists but cannot be read
-// is not overwritten.
+// is not overwritten. A deferred file is only edited in memory.
 template <typename Edit>
 bool Rewrite(const char* path, Edit edit) {
+  const bool deferred = IsDeferred(path);
+  if (deferred && g_deferred.document) {
+    try {
+      if (!edit(*g_deferred.document)) return RefuseEdit();
+    } catch (...) {
+      // Half edited, perhaps: none of the held writes reach the file.
+      CancelProfileWrites();
+      throw;
+    }
+    return true;
+  }
   FileStamp stamp;
   std::shared_ptr<IniDocument> current;
   if (internal::GetFileStamp(path, stamp)) {
@@ -89,7 +136,7 @@ bool Rewrite(const char* path, Edit edit) {
   // edited in its cached copy when nothing else holds that copy; the copy
   // is dropped should the edit or the write not go through.
   std::shared_ptr<IniDocument> updated;
-  if (current && current.use_count() == 2) {
+  if (current && current.use_count() == 2 && !deferred) {
     updated = std::move(current);
   } else {
     updated = current ? std::make_shared<IniDocument>(*current)
@@ -103,21 +150,12 @@ bool Rewrite(const char* path, Edit edit) {
     Forget(path);
     throw;
   }
-  if (!edited) {
-    internal::SetLastError(
-        "the file cannot hold this name or value as written (a line break, "
-        "or a key with \"=\" or beginning with \"[\" or \";\")");
-    return false;
+  if (!edited) return RefuseEdit();
+  if (deferred) {
+    g_deferred.document = std::move(updated);
+    return true;
   }
-  if (!ReplaceFileContents(path, updated->text())) {
-    Forget(path);
-    return false;
-  }
-  if (internal::GetFileStamp(path, stamp))
-    Remember(path, stamp, std::move(updated));
-  else
-    Forget(path);
-  return true;
+  return Store(path, std::move(updated));
 }
 
 }  // namespace
@@ -139,6 +177,25 @@ bool ReadProfile(const char* path) {
 }
 
 void FlushProfileCache() { g_cache.clear(); }
+
+void DeferProfileWrites(const char* path) {
+  CancelProfileWrites();
+  g_deferred.path = path;
+  g_deferred.active = true;
+}
+
+bool FlushProfileWrites() {
+  DeferredFile held = std::move(g_deferred);
+  g_deferred = DeferredFile();
+  if (!held.active || !held.document) return true;
+  return Store(held.path.c_str(), std::move(held.document));
+}
+
+void CancelProfileWrites() noexcept {
+  g_deferred.active = false;
+  g_deferred.path.clear();
+  g_deferred.document.reset();
+}
 
 unsigned GetPrivateProfileStringA(const char* section, const char* key,
                                   const char* def, char* buffer, unsigned size,

@@ -179,8 +179,22 @@ int Swap(int mode) {
     if (BuildUnitTypeTable(missionPath.c_str(), run.table) != 0) return 1;
   }
 
-  if (PutBackObjects(run) != 0) return 1;
-  if (g_edition != kEditionCfs && PutBackShips(run) != 0) return 1;
+  // One key per stripped profile: the keys are held in memory and the state
+  // file is written once they are all there. A run that stops part-way
+  // still writes the keys of what it stripped; one cut short by an
+  // exception leaves the section as emptied above.
+  struct HeldKeys {
+    explicit HeldKeys(const std::string& path) {
+      platform::DeferProfileWrites(path.c_str());
+    }
+    ~HeldKeys() { platform::CancelProfileWrites(); }
+  } held(run.stateFile);
+  int failed = PutBackObjects(run);
+  if (failed == 0 && g_edition != kEditionCfs) failed = PutBackShips(run);
+  if (!platform::FlushProfileWrites() && failed == 0)
+    return FileFailure("Could not write", run.stateFile,
+                       platform::LastErrorText());
+  if (failed != 0) return 1;
 
   char value[16];
   std::snprintf(value, sizeof value, "%i", mode);

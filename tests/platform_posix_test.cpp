@@ -209,6 +209,61 @@ TEST(ProfileAccessTest, ReadsAgainAfterTheFileChangesAndRefusesLineBreaks) {
   EXPECT_STREQ(value, "");
 }
 
+TEST(ProfileAccessTest, DeferredWritesReachTheFileOnceWhenFlushed) {
+  InstallFixture install;
+  const std::string start = "[MAIN]\r\nLAST_SAVE=1\r\n";
+  install.WriteRaw("tolvex/tolvex.ini", start);
+  char value[32];
+  auto read = [&](const char* section, const char* key) {
+    platform::GetPrivateProfileStringA(section, key, "", value, sizeof value,
+                                       "tolvex.ini");
+    return std::string(value);
+  };
+
+  // Held: reads see the writes, the file does not; a key the file could
+  // not hold is refused at once.
+  platform::DeferProfileWrites("tolvex.ini");
+  ASSERT_TRUE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "a.dp", "guns stripped", "tolvex.ini"));
+  ASSERT_TRUE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "A.DP", "guns stripped", "tolvex.ini"));
+  EXPECT_FALSE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "b=c.dp", "guns stripped", "tolvex.ini"));
+  EXPECT_EQ(read("STRIPPED_DPS", "a.dp"), "guns stripped");
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), start);
+  ASSERT_TRUE(platform::FlushProfileWrites());
+  const std::string flushed =
+      start + "[STRIPPED_DPS]\r\na.dp=guns stripped\r\n";
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), flushed);
+
+  // Afterwards every write goes to the file again.
+  ASSERT_TRUE(platform::WritePrivateProfileStringA("MAIN", "LAST_SAVE", "2",
+                                                   "tolvex.ini"));
+  const std::string written =
+      "[MAIN]\r\nLAST_SAVE=2\r\n[STRIPPED_DPS]\r\n"
+      "a.dp=guns stripped\r\n";
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), written);
+
+  // Cancelled writes are gone, from the file and from reads; a flush that
+  // cannot write says so and leaves the file as it was.
+  platform::DeferProfileWrites("tolvex.ini");
+  ASSERT_TRUE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "x.dp", "guns stripped", "tolvex.ini"));
+  platform::CancelProfileWrites();
+  EXPECT_EQ(read("STRIPPED_DPS", "x.dp"), "");
+  platform::DeferProfileWrites("tolvex.ini");
+  ASSERT_TRUE(platform::WritePrivateProfileStringA(
+      "STRIPPED_DPS", "y.dp", "guns stripped", "tolvex.ini"));
+  platform::SetFaultHook([](platform::FaultOp op, const std::string&) {
+    return op == platform::FaultOp::Write;
+  });
+  EXPECT_FALSE(platform::FlushProfileWrites());
+  platform::SetFaultHook(nullptr);
+  EXPECT_NE(platform::LastErrorText(), "");
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), written);
+  EXPECT_EQ(read("STRIPPED_DPS", "y.dp"), "");
+}
+
 TEST(CurrentDirectoryTest, ReportsTheSizeNeededWhenTheBufferIsShort) {
   InstallFixture install;
   char buffer[260];

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,7 @@ std::map<std::string, std::string> Snapshot(const InstallFixture& install) {
 
 TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
   using platform::FaultOp;
+  using Keys = std::vector<std::string>;
   struct Case {
     FaultOp op;
     const char* pathEnd;  // the faulty file
@@ -454,46 +456,56 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
     // The live profiles the run had already rewritten (Axis strips
     // pillbox.dp, kongo.dp and yamato.dp).
     std::vector<std::string> changed;
+    // The keys "STRIPPED_DPS" ends with: those of the strips done; none
+    // for a state file left as the backup wrote it.
+    std::optional<Keys> recorded;
   } cases[] = {
       {FaultOp::Read,
        "backups/objects_dp/kongo.dp",
        1,
        "Could not read {W}\\backups\\objects_dp\\kongo.dp",
-       {}},
+       {},
+       Keys{}},
       {FaultOp::Write,
        "objects_dp/pillbox.dp",
        1,
        "Could not write {W}\\..\\objects_dp\\pillbox.dp",
-       {"objects_dp/kongo.dp"}},
+       {"objects_dp/kongo.dp"},
+       Keys{"kongo.dp"}},
       {FaultOp::Rename,
        "ships/yamato/yamato.dp",
        1,
        "Could not write {W}\\..\\ships\\yamato\\yamato.dp",
-       {"objects_dp/kongo.dp", "objects_dp/pillbox.dp",
-        "ships/kongo/kongo.dp"}},
+       {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp"},
+       Keys{"kongo.dp", "pillbox.dp"}},
       {FaultOp::Remove,
        "objects_dp/bunker.cdp",
        1,
        "Could not delete {W}\\..\\objects_dp\\bunker.cdp",
-       {}},
-      // The state file: emptying "STRIPPED_DPS", the first strip's key,
-      // and "LAST_SAVE" after the four keys.
+       {},
+       Keys{}},
+      // The state file is written three times: emptying "STRIPPED_DPS",
+      // its keys once every profile is back, and "LAST_SAVE".
       {FaultOp::Write,
        "tolvex/tolvex.ini",
        1,
        "Could not write {W}\\tolvex.ini",
-       {}},
+       {},
+       std::nullopt},
       {FaultOp::Rename,
        "tolvex/tolvex.ini",
        2,
        "Could not write {W}\\tolvex.ini",
-       {"objects_dp/kongo.dp"}},
+       {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp",
+        "ships/yamato/yamato.dp"},
+       Keys{}},
       {FaultOp::Write,
        "tolvex/tolvex.ini",
-       6,
+       3,
        "Could not write {W}\\tolvex.ini",
        {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp",
-        "ships/yamato/yamato.dp"}},
+        "ships/yamato/yamato.dp"},
+       Keys{"kongo.dp", "pillbox.dp", "yamato.dp"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -529,10 +541,10 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
       changed.push_back(path);
     }
     EXPECT_EQ(changed, c.changed);
-    EXPECT_EQ(platform::GetPrivateProfileIntA(
-                  "MAIN", "LAST_SAVE", 0,
-                  (std::string(g_workDir) + "\\tolvex.ini").c_str()),
-              4);
+    // "LAST_SAVE" keeps the backup's 4.
+    EXPECT_EQ(after["tolvex/tolvex.ini"], c.recorded
+                                              ? StateFile(4, *c.recorded)
+                                              : before["tolvex/tolvex.ini"]);
   }
 }
 
@@ -554,7 +566,7 @@ TEST(SwapTest, EachLiveProfileIsWrittenOnce) {
                                                 {"fletcher.dp", 1},
                                                 {"kongo.dp", 2},
                                                 {"pillbox.dp", 1},
-                                                {"tolvex.ini", 6},
+                                                {"tolvex.ini", 3},
                                                 {"yamato.dp", 1}}));
 }
 
