@@ -280,23 +280,23 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
       spelled.find_first_of("*?", last == std::string::npos ? 0 : last + 1) !=
       std::string::npos;
   bool found = true;
-  std::string resolved;
-  if (!wildcardPattern)
-    resolved = ResolvePath(pattern, &found);
-  else if (last == std::string::npos)
-    resolved = spelled;
-  else
-    resolved = Join(ResolvePath(spelled.substr(0, last == 0 ? 1 : last)),
-                    std::string_view(spelled).substr(last + 1));
-  std::size_t slash = resolved.rfind('/');
-  std::string folder =
-      slash == std::string::npos ? std::string() : resolved.substr(0, slash);
-  if (slash == 0) folder = "/";
-  std::string wildcard =
-      slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  // A wildcard's folder is opened as spelled first, the usual case, and
+  // resolved only when that finds nothing.
+  std::string resolved =
+      wildcardPattern ? spelled : ResolvePath(pattern, &found);
+  std::string folder, wildcard;
+  auto split = [&] {
+    const std::size_t slash = resolved.rfind('/');
+    folder =
+        slash == std::string::npos ? std::string() : resolved.substr(0, slash);
+    if (slash == 0) folder = "/";
+    wildcard =
+        slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  };
+  split();
 
   Enumeration enumeration;
-  if (wildcard.find_first_of("*?") == std::string::npos) {
+  if (!wildcardPattern) {
     // A plain name only tests that the entry exists.
     struct stat st;
     if (!found || ::lstat(resolved.c_str(), &st) != 0) return -1;
@@ -305,6 +305,13 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     // Closed on every exit, a failed allocation in the loop included.
     std::unique_ptr<DIR, int (*)(DIR*)> dir(
         ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir && (errno == ENOENT || errno == ENOTDIR) &&
+        last != std::string::npos) {
+      resolved = Join(ResolvePath(spelled.substr(0, last == 0 ? 1 : last)),
+                      std::string_view(spelled).substr(last + 1));
+      split();
+      dir.reset(::opendir(folder.c_str()));
+    }
     if (!dir) return -1;
     // A name holding "\" cannot be named by any path of the program, which
     // takes "\" for a separator: "..\..\x.dp" would lead out of the
@@ -376,8 +383,8 @@ bool ReplaceFileContents(const char* path, std::string_view bytes) {
   const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
   if (!spelledExists) resolved = ResolvePath(path);
   if (internal::InjectedFault(FaultOp::Write, resolved)) return false;
-  return ReplaceAtomically(resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr, false, true);
+  return ReplaceAtomically(resolved, bytes, 0666, spelledExists ? &st : nullptr,
+                           false, true);
 }
 
 int _mkdir(const char* path) {
