@@ -2,7 +2,9 @@
 # Times tolvex-cli's backup, swap and restore on one generated install against
 # a plain recursive copy of the same files (hyperfine), measures the peak
 # memory of each (/usr/bin/time), and prints medians and ratios against the
-# targets. Installs hyperfine and time on Debian when they are missing.
+# targets; then the swap and restore once more with every live profile edited,
+# so that all of them are written. Installs hyperfine and time on Debian when
+# they are missing.
 #
 #   bench/bench.sh [--small] [--runs N] [--build DIR] [--dir DIR] [--keep]
 #                  [--on-disk] [--check]
@@ -35,7 +37,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --on-disk) on_disk=1 ;;
     --check) check=1 ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -72,6 +74,17 @@ cp -a "$dir/fresh" "$dir/backed"
 "$cli" -C "$dir/backed/tolvex" backup >/dev/null
 cp -a "$dir/backed" "$dir/swapped"
 "$cli" -C "$dir/swapped/tolvex" swap axis >/dev/null
+# The same two with every live profile changed since (a comment line added),
+# so that no profile put back is already as it would be written: the
+# program leaves those untouched, and these rows time it writing them all.
+edit_profiles() { # FOLDER
+  find "$1/objects_dp" "$1/ships" -name '*.dp' -exec sh -c \
+    'for f; do printf ";edited\r\n" >>"$f"; done' sh {} +
+}
+cp -a "$dir/backed" "$dir/backed-edited"
+edit_profiles "$dir/backed-edited"
+cp -a "$dir/swapped" "$dir/swapped-edited"
+edit_profiles "$dir/swapped-edited"
 
 cat >"$dir/reset" <<EOF
 #!/bin/sh
@@ -96,7 +109,11 @@ hyperfine --style basic -N --warmup 1 --runs "$runs" \
   -n "cp -r backups" -p "$dir/reset copy" \
   "cp -r $dir/backed/tolvex/backups $dir/copy" \
   -n "swap axis" -p "$dir/reset backed" "$cli -C $work swap axis" \
-  -n "restore" -p "$dir/reset swapped" "$cli -C $work restore"
+  -n "restore" -p "$dir/reset swapped" "$cli -C $work restore" \
+  -n "swap axis (edited)" -p "$dir/reset backed-edited" \
+  "$cli -C $work swap axis" \
+  -n "restore (edited)" -p "$dir/reset swapped-edited" \
+  "$cli -C $work restore"
 
 # ---- Peak memory -----------------------------------------------------------
 
@@ -123,15 +140,18 @@ cpu() { # NAME -> mean user + system milliseconds
     "$dir/times.csv"
 }
 missed=0
-row() { # OPERATION COPY_NAME TARGET RSS_KB
+row() { # OPERATION COPY_NAME TARGET RSS_KB (TARGET and RSS_KB may be -)
   local verdict
   verdict=$(awk -v op="$1" -v name="$2" -v t="$3" -v r="$4" \
     -v a="$(median "$1")" -v b="$(median "$2")" \
     -v ca="$(cpu "$1")" -v cb="$(cpu "$2")" 'BEGIN {
     ratio = a / b; mb = r / 1024
-    printf "%-10s %9.1f ms  %-22s %8.1f ms  %5.2fx  <= %.1fx %-7s %5.2fx  %5.1f MB %s",
-      op, a, name, b, ratio, t, (ratio <= t ? "met" : "MISSED"), ca / cb, mb,
-      (mb <= 16 ? "met" : "MISSED")
+    target = t == "-" ? "(no target)  " : sprintf("<= %.1fx %-7s", t,
+      (ratio <= t ? "met" : "MISSED"))
+    memory = r == "-" ? "" : sprintf("%5.1f MB %s", mb,
+      (mb <= 16 ? "met" : "MISSED"))
+    printf "%-21s %9.1f ms  %-22s %8.1f ms  %5.2fx  %s %5.2fx  %s",
+      op, a, name, b, ratio, target, ca / cb, memory
   }')
   echo "$verdict"
   case "$verdict" in *MISSED*) missed=1 ;; esac
@@ -139,11 +159,16 @@ row() { # OPERATION COPY_NAME TARGET RSS_KB
 
 say "Results: medians of $runs runs; peak memory of tolvex-cli (target <= 16 MB)"
 echo "$summary"
-printf '%-10s %12s  %-22s %11s  %6s  %-13s %6s  %s\n' \
+printf '%-21s %12s  %-22s %11s  %6s  %-13s %6s  %s\n' \
   operation tolvex-cli baseline time ratio target "cpu" "peak RSS"
 row backup "cp -r objects_dp ships" 1.5 "$rss_backup"
 row "swap axis" "cp -r backups" 1.5 "$rss_swap"
 row restore "cp -r backups" 1.3 "$rss_restore"
+row "swap axis (edited)" "cp -r backups" - -
+row "restore (edited)" "cp -r backups" - -
+echo "(edited: every live profile changed since the backup, so that each"
+echo " one is written; otherwise a profile already as it would be written is"
+echo " left untouched)"
 echo "(time: wall-clock medians; cpu: the ratio of mean user + system time,"
 echo " steadier than wall time on a busy machine; targets apply to time)"
 
