@@ -10,6 +10,7 @@
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
 #include "platform/ini_document.h"
+#include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -185,6 +186,7 @@ int BackupGameProfiles(int showNotice) {
     return 0;
   }
 
+  const WritingMark mark;
   if (!MakeFolder(kBackupDir))
     return ShowFailure(kCaption, "Could not create BACKUP folder");
   if (!MakeFolder(kBackupObjectsDir))

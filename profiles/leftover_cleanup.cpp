@@ -1,6 +1,7 @@
 // Removing the temporary files of a killed run, folder by folder.
 #include "profiles/leftover_cleanup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,26 +15,35 @@ namespace {
 // Both backends name their temporaries so; the pattern matches nothing the
 // game or the program keeps.
 constexpr const char* kTemporaryPattern = "~tolvex-*.tmp";
+constexpr const char* kWritingMarkName = "~tolvex-w.tmp";
 
-void RemoveTemporariesIn(const std::string& folder) {
+// The temporaries in `folder`, by name.
+std::vector<std::string> TemporariesIn(const std::string& folder) {
   std::string pattern;
   if (!FormatBounded(pattern, kMaxPath, "%s\\%s", folder.c_str(),
                      kTemporaryPattern))
-    return;
+    return {};
   std::vector<std::string> leftovers;
-  {
-    FolderEnumeration entries(pattern.c_str());
-    if (!entries.found()) return;
-    do {
-      if ((entries.entry().attrib & platform::kAttribSubdir) == 0)
-        leftovers.emplace_back(entries.entry().name);
-    } while (entries.Next());
-  }
-  for (const auto& name : leftovers) {
+  FolderEnumeration entries(pattern.c_str());
+  if (!entries.found()) return {};
+  do {
+    if ((entries.entry().attrib & platform::kAttribSubdir) == 0)
+      leftovers.emplace_back(entries.entry().name);
+  } while (entries.Next());
+  return leftovers;
+}
+
+void RemoveTemporaries(const std::string& folder,
+                       const std::vector<std::string>& names) {
+  for (const auto& name : names) {
     std::string path;
     if (FormatBounded(path, kMaxPath, "%s\\%s", folder.c_str(), name.c_str()))
       platform::remove(path.c_str());
   }
+}
+
+void RemoveTemporariesIn(const std::string& folder) {
+  RemoveTemporaries(folder, TemporariesIn(folder));
 }
 
 // The folder and each of its sub-folders that the program can name ("*.":
@@ -60,10 +70,34 @@ void RemoveTemporariesUnder(const std::string& folder) {
 
 void RemoveLeftoverTemporaries() {
   const std::string work = g_workDir;
-  RemoveTemporariesIn(work);
+  const std::vector<std::string> inWork = TemporariesIn(work);
+  if (inWork.empty()) return;
   RemoveTemporariesIn(work + "\\" + kBackupDir);
   RemoveTemporariesIn(work + "\\" + kBackupObjectsDir);
   RemoveTemporariesUnder(work + "\\" + kBackupShipsDir);
   RemoveTemporariesIn(work + "\\" + kGameObjectsDir);
   RemoveTemporariesUnder(work + "\\" + kGameShipsDir);
+  // Last, the mark among them: a start killed before this point sweeps
+  // again.
+  RemoveTemporaries(work, inWork);
+}
+
+WritingMark::WritingMark() {
+  std::string path;
+  if (!FormatBounded(path, kMaxPath, "%s\\%s", g_workDir, kWritingMarkName))
+    return;
+  std::FILE* mark = platform::fopen(path.c_str(), "wb");
+  if (!mark) return;
+  platform::fclose(mark);
+  path_ = std::move(path);
+}
+
+WritingMark::~WritingMark() {
+  if (path_.empty()) return;
+  // Should the path not even be formed now (memory), the mark stays, and
+  // the next start only sweeps once more.
+  try {
+    platform::remove(path_.c_str());
+  } catch (...) {
+  }
 }

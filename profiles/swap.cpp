@@ -13,6 +13,7 @@
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
 #include "profiles/companion_files.h"
+#include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"
@@ -158,6 +159,7 @@ int Swap(int mode) {
     return ShowFailure(kCaption, "Invalid backup of DP's, INI file not found");
   }
 
+  const WritingMark mark;
   Run run{mode, {}, {}};
   if (!FormatPath(run.stateFile, kCaption, "%s\\%s", g_workDir, kStateFile))
     return 1;

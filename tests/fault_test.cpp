@@ -256,6 +256,11 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
     std::erase_if(calls, [](const std::string& path) {
       return path.ends_with(kStateFile);
     });
+  // Nor is the removal of the work folder's writing mark a failure: a mark
+  // that stays only makes the next start look for leftovers.
+  std::erase_if(calls, [](const std::string& path) {
+    return path.ends_with("~tolvex-w.tmp");
+  });
   ASSERT_FALSE(calls.empty()) << "the install never leads to this call";
 
   // Every call in turn: the first, the last and everything between.

@@ -1,20 +1,28 @@
 // The temporaries a killed run leaves are cleared from every folder the
-// program writes, and nothing else is touched.
+// program writes, and nothing else is touched; a run leaves its mark in the
+// work folder whenever it could leave temporaries elsewhere.
 #include "profiles/leftover_cleanup.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "layout/layout.h"
+#include "profiles/backup.h"
+#include "profiles/swap.h"
 #include "support/install_fixture.h"
 
 namespace {
+namespace fs = std::filesystem;
 using testing_support::InstallFixture;
+using testing_support::MessageRecorder;
 
 TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
   InstallFixture install;
   const std::vector<std::string> leftovers = {
+      "tolvex/~tolvex-w.tmp",  // the mark of the killed run
       "tolvex/~tolvex-41-0.tmp",
       "tolvex/backups/~tolvex-41-1.tmp",
       "tolvex/backups/objects_dp/~tolvex-41-2.tmp",
@@ -45,6 +53,41 @@ TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
   for (const auto& name : leftovers) EXPECT_FALSE(install.Exists(name)) << name;
   for (const auto& name : kept) EXPECT_EQ(install.Read(name), "kept") << name;
   EXPECT_EQ(install.Read("objects_dp/~tolvex-41-11.tmp/inside.dp"), "kept");
+}
+
+// Whenever the backup or the swap writes outside the work folder, the mark
+// is there; once they end, on success or failure, it is gone.
+TEST(LeftoverCleanupTest, TheMarkStandsWhileAnOperationWritesElsewhere) {
+  for (bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing" : "succeeding");
+    InstallFixture install;
+    install.Write("multiplayer.mis",
+                  "[unit_type.0]\ntype_id=1\n"
+                  "allegiance=2\nname=Bunker\n");
+    install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
+    install.Write("ships/kongo/ship.cfg",
+                  InstallFixture::ShipConfig({"kongo"}));
+    install.Write("ships/kongo/kongo.dp", InstallFixture::Profile(true));
+    const fs::path mark = install.work() / "~tolvex-w.tmp";
+    int writesElsewhere = 0;
+    platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
+      if (op == platform::FaultOp::Read || op == platform::FaultOp::Remove ||
+          fs::path(path).parent_path() == install.work())
+        return false;
+      ++writesElsewhere;
+      EXPECT_TRUE(fs::exists(mark)) << path;
+      // The last profile's write fails, when failing.
+      return failing && path.ends_with("kongo.dp") &&
+             path.find("backups") == std::string::npos;
+    });
+    MessageRecorder recorder;
+    EXPECT_EQ(BackupGameProfiles(0), 0);
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_EQ(SwapProfiles(AxisFriendly), failing ? 1 : 0);
+    platform::SetFaultHook(nullptr);
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_GT(writesElsewhere, 4);
+  }
 }
 
 TEST(LeftoverCleanupTest, MissingFoldersAreNoFailure) {
