@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/backup_tree.h"
 #include "cli/work_folder.h"
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
+#include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"
@@ -53,15 +53,19 @@ int RunPreview(int mode) {
   UnitTypeTable table;
   if (BuildUnitTypeTable(missionPath.c_str(), table) != 0) return 1;
 
-  std::string failure = WalkBackupTree([&](const BackedUpProfile& profile) {
-    StripDecision decision = DecideStrip(table, profile.fileName.c_str(),
-                                         profile.savedPath.c_str(), mode);
-    if (decision.strip)
-      std::printf("%s\t%s\n", profile.GamePath().c_str(),
-                  Reason(decision).c_str());
-  });
+  const BackupTreeVisitor show{
+      {}, [&](const BackedUpProfile& profile) {
+        StripDecision decision = DecideStrip(table, profile.fileName.c_str(),
+                                             profile.savedPath.c_str(), mode);
+        if (decision.strip)
+          std::printf("%s\t%s\n", profile.GamePath().c_str(),
+                      Reason(decision).c_str());
+        return true;
+      }};
+  std::string failure;
+  const WalkEnd end = WalkBackupTree(show, failure);
   std::fflush(stdout);
-  if (!failure.empty()) return ShowFailure(kCaption, failure);
+  if (end == WalkEnd::kFailed) return ShowFailure(kCaption, failure);
   return 0;
 }
 

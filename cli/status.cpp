@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/backup_tree.h"
 #include "cli/work_folder.h"
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
 #include "platform/platform.h"
+#include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 
@@ -99,19 +99,25 @@ std::string Difference(const BackedUpProfile& profile) {
 ProfileFindings FindProfiles(const std::string& stateFile) {
   ProfileFindings findings;
   std::set<std::string> seenNames;
-  findings.walkFailure = WalkBackupTree([&](const BackedUpProfile& profile) {
-    if (profile.shipFolder.empty()) {
-      ++findings.objects;
-    } else {
-      ++findings.shipProfiles;
-      findings.shipFolders.insert(profile.shipFolder);
-    }
-    if (RecordedAsStripped(stateFile, profile.fileName, seenNames))
-      findings.stripped.push_back(profile.fileName);
-    std::string difference = Difference(profile);
-    if (!difference.empty())
-      findings.changed.push_back(profile.GamePath() + " (" + difference + ")");
-  });
+  const BackupTreeVisitor look{
+      {}, [&](const BackedUpProfile& profile) {
+        if (profile.shipFolder.empty()) {
+          ++findings.objects;
+        } else {
+          ++findings.shipProfiles;
+          findings.shipFolders.insert(profile.shipFolder);
+        }
+        if (RecordedAsStripped(stateFile, profile.fileName, seenNames))
+          findings.stripped.push_back(profile.fileName);
+        std::string difference = Difference(profile);
+        if (!difference.empty())
+          findings.changed.push_back(profile.GamePath() + " (" + difference +
+                                     ")");
+        return true;
+      }};
+  std::string failure;
+  if (WalkBackupTree(look, failure) == WalkEnd::kFailed)
+    findings.walkFailure = std::move(failure);
   return findings;
 }
 

@@ -17,6 +17,10 @@ int ShowFailure(const char* caption, const std::string& text);
 // returns false.
 TOLVEX_PRINTF_FORMAT(3, 4)
 bool FormatPath(std::string& out, const char* caption, const char* format, ...);
+// The same without showing anything: `failure` gets the message.
+TOLVEX_PRINTF_FORMAT(3, 4)
+bool ComposePath(std::string& out, std::string& failure, const char* format,
+                 ...);
 
 // One enumeration of a folder; the handle is closed when it goes out of
 // scope, on every return.

@@ -4,14 +4,15 @@
 #include "profiles/swap.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "layout/bounded_format.h"
 #include "layout/layout.h"
+#include "profiles/backup_tree.h"
 #include "profiles/companion_files.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
@@ -87,71 +88,6 @@ int PutBack(Run& run, const char* name, const std::string& saved,
   return 0;
 }
 
-int PutBackObjects(Run& run) {
-  FolderEnumeration objects("backups\\objects_dp\\*.dp");
-  if (!objects.found())
-    return ShowFailure(kCaption, "Could not locate backup object DP's");
-  const CompanionFiles companions(std::string(g_workDir) + "\\" +
-                                  kGameObjectsDir);
-  do {
-    const char* name = objects.entry().name;
-    std::string live, saved;
-    if (!FormatPath(live, kCaption, "%s\\%s\\%s", g_workDir, kGameObjectsDir,
-                    name) ||
-        !FormatPath(saved, kCaption, "%s\\%s\\%s", g_workDir, kBackupObjectsDir,
-                    name))
-      return 1;
-    if (PutBack(run, name, saved, live, companions) != 0) return 1;
-  } while (objects.Next());
-  return 0;
-}
-
-int PutBackShip(Run& run, const char* ship) {
-  std::string pattern;
-  if (!FormatPath(pattern, kCaption, "%s\\%s\\%s\\*.dp", g_workDir,
-                  kBackupShipsDir, ship))
-    return 1;
-  FolderEnumeration profiles(pattern.c_str());
-  if (!profiles.found()) {
-    std::string message;
-    if (!FormatBounded(message, kMaxMessage,
-                       "Missing backup DP in ships\\%s folder", ship))
-      message =
-          "Missing backup DP in a ships folder whose name is too long to show";
-    return ShowFailure(kCaption, message);
-  }
-  const CompanionFiles companions(std::string(g_workDir) + "\\" +
-                                  kGameShipsDir + "\\" + ship);
-  do {
-    const char* name = profiles.entry().name;
-    std::string live, saved;
-    if (!FormatPath(live, kCaption, "%s\\%s\\%s\\%s", g_workDir, kGameShipsDir,
-                    ship, name) ||
-        !FormatPath(saved, kCaption, "%s\\%s\\%s\\%s", g_workDir,
-                    kBackupShipsDir, ship, name))
-      return 1;
-    if (PutBack(run, name, saved, live, companions) != 0) return 1;
-  } while (profiles.Next());
-  return 0;
-}
-
-int PutBackShips(Run& run) {
-  FolderEnumeration ships("backups\\ships\\*.");
-  if (!ships.found())
-    return ShowFailure(kCaption, "Could not locate backup ships folder");
-  bool anyShip = false;
-  do {
-    const char* name = ships.entry().name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    anyShip = true;
-    if (PutBackShip(run, name) != 0) return 1;
-  } while (ships.Next());
-  if (!anyShip)
-    return ShowFailure(kCaption,
-                       "Could not locate any backup ship sub-folders");
-  return 0;
-}
-
 int Swap(int mode) {
   if (std::FILE* state = platform::fopen(kStateFile, "rt")) {
     platform::fclose(state);
@@ -191,8 +127,27 @@ int Swap(int mode) {
     }
     ~HeldKeys() { platform::CancelProfileWrites(); }
   } held(run.stateFile);
-  int failed = PutBackObjects(run);
-  if (failed == 0 && g_edition != kEditionCfs) failed = PutBackShips(run);
+  // The profiles in the backup tree's order, each live folder's companions
+  // listed once as the walk comes to it.
+  std::optional<CompanionFiles> companions;
+  const BackupTreeVisitor putBack{
+      [&](const std::string& liveFolder) { companions.emplace(liveFolder); },
+      [&](const BackedUpProfile& profile) {
+        return PutBack(run, profile.fileName.c_str(), profile.savedPath,
+                       profile.livePath, *companions) == 0;
+      }};
+  std::string walkFailure;
+  int failed = 0;
+  switch (WalkBackupTree(putBack, walkFailure)) {
+    case WalkEnd::kComplete:
+      break;
+    case WalkEnd::kStopped:
+      failed = 1;
+      break;
+    case WalkEnd::kFailed:
+      failed = ShowFailure(kCaption, walkFailure);
+      break;
+  }
   if (!platform::FlushProfileWrites() && failed == 0)
     return FileFailure("Could not write", run.stateFile,
                        platform::LastErrorText());

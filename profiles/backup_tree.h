@@ -1,0 +1,32 @@
+// The backed-up profiles in the order a swap puts them back: the object
+// profiles, then for CFS2 each ship folder's. The swap walks the tree to put
+// them back; the command line's preview and status walk it to look at them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct BackedUpProfile {
+  std::string fileName;    // as the backup enumeration delivered it
+  std::string shipFolder;  // empty for an object profile
+  std::string savedPath;   // the copy in the backup tree
+  std::string livePath;    // the game's profile that a swap overwrites
+  // The live profile relative to the game folder, with backslashes:
+  // objects_dp\bunker.dp, ships\yamato\yamato.dp.
+  std::string GamePath() const;
+};
+
+struct BackupTreeVisitor {
+  // Before the profiles of each live folder ("<work>\..\objects_dp", then
+  // "<work>\..\ships\<ship>"); may be empty.
+  std::function<void(const std::string& liveFolder)> enterFolder;
+  // Each profile in turn; false stops the walk (the visitor has said why).
+  std::function<bool(const BackedUpProfile&)> visit;
+};
+
+enum class WalkEnd { kComplete, kStopped, kFailed };
+
+// Walks the backup tree of the current work folder (g_workDir, g_edition).
+// kFailed when the tree cannot be walked on at some point, after visiting
+// the profiles before it: `failure` then holds the message a swap shows.
+WalkEnd WalkBackupTree(const BackupTreeVisitor& visitor, std::string& failure);
