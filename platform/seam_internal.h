@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,6 +20,11 @@ struct FileStamp {
 // Backend: the stamp of the regular file at `path` (after the backend's own
 // path resolution); false when it is missing or not a regular file.
 bool GetFileStamp(const char* path, FileStamp& stamp);
+
+// Shared: the handle _findfirst returns for the entries a backend
+// selected, which are handed out in NTFS order, the first into `first`;
+// -1 when there are none.
+std::intptr_t OpenEnumeration(std::vector<FindData> entries, FindData* first);
 
 // Shared: records why the current call fails, for LastErrorText().
 void SetLastError(std::string reason);

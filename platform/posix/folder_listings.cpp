@@ -30,13 +30,6 @@
 namespace platform::posix {
 namespace {
 
-std::string Join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 using FolderHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 FolderHandle OpenFolder(const std::string& folder) {

@@ -16,17 +16,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-}  // namespace
-
-namespace {
-
-std::string Join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 // `path` ("/" separators), which does not exist as spelled, spelled as on
 // disk. The name is first looked up in its folder as given, so a missing
 // name in an existing folder costs one lookup; a missing folder is resolved
@@ -69,6 +58,13 @@ std::string ResolveMissing(const std::string& path, bool& resolving) {
 }
 
 }  // namespace
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
 
 std::string ResolvePath(std::string_view path, bool* found) {
   std::string unix(path);

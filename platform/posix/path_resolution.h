@@ -13,4 +13,7 @@ namespace platform::posix {
 // `found`, when given, is set false when the path is sure not to exist.
 std::string ResolvePath(std::string_view path, bool* found = nullptr);
 
+// `folder` + "/" + `name`; `name` alone in an empty folder (the current one).
+std::string Join(const std::string& folder, std::string_view name);
+
 }  // namespace platform::posix

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,14 +24,8 @@
 namespace platform {
 namespace {
 
+using posix::Join;
 using posix::ResolvePath;
-
-std::string Join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 bool Fail(int error) {
   internal::SetLastError(std::strerror(error));
@@ -50,13 +43,6 @@ bool FailNotAFile(const struct stat& st) {
 }
 
 // ---- Enumeration ----------------------------------------------------------
-
-struct Enumeration {
-  std::vector<FindData> entries;
-  std::size_t next = 0;
-};
-std::map<std::intptr_t, Enumeration> g_enumerations;
-std::intptr_t g_nextHandle = 1;
 
 // `type` is the kind the folder's listing gave, when it gave one: a large
 // folder is then enumerated without a call per entry. Links and unknown
@@ -295,12 +281,12 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
   };
   split();
 
-  Enumeration enumeration;
+  std::vector<FindData> entries;
   if (!wildcardPattern) {
     // A plain name only tests that the entry exists.
     struct stat st;
     if (!found || ::lstat(resolved.c_str(), &st) != 0) return -1;
-    enumeration.entries.push_back(MakeEntry(folder, wildcard.c_str()));
+    entries.push_back(MakeEntry(folder, wildcard.c_str()));
   } else {
     // Closed on every exit, a failed allocation in the loop included.
     std::unique_ptr<DIR, int (*)(DIR*)> dir(
@@ -319,31 +305,9 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     while (dirent* e = ::readdir(dir.get()))
       if (std::strchr(e->d_name, '\\') == nullptr &&
           WildcardMatch(wildcard, e->d_name))
-        enumeration.entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
-    if (enumeration.entries.empty()) return -1;
-    std::sort(enumeration.entries.begin(), enumeration.entries.end(),
-              [](const FindData& a, const FindData& b) {
-                return NtfsLess(a.name, b.name);
-              });
+        entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
   }
-  *data = enumeration.entries[0];
-  enumeration.next = 1;
-  std::intptr_t handle = g_nextHandle++;
-  g_enumerations.emplace(handle, std::move(enumeration));
-  return handle;
-}
-
-int _findnext(std::intptr_t handle, FindData* data) {
-  auto it = g_enumerations.find(handle);
-  if (it == g_enumerations.end()) return -1;
-  Enumeration& e = it->second;
-  if (e.next >= e.entries.size()) return -1;
-  *data = e.entries[e.next++];
-  return 0;
-}
-
-int _findclose(std::intptr_t handle) {
-  return g_enumerations.erase(handle) ? 0 : -1;
+  return internal::OpenEnumeration(std::move(entries), data);
 }
 
 // ---- Files and folders ----------------------------------------------------

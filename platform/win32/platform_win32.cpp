@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,13 +144,6 @@ class TemporaryFile {
 
 // ---- Enumeration ----------------------------------------------------------
 
-struct Enumeration {
-  std::vector<FindData> entries;
-  std::size_t next = 0;
-};
-std::map<std::intptr_t, Enumeration> g_enumerations;
-std::intptr_t g_nextHandle = 1;
-
 FindData MakeEntry(const char* name, DWORD attributes) {
   FindData data;
   std::snprintf(data.name, sizeof data.name, "%s", name);
@@ -253,15 +245,14 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
   std::string wildcard =
       separator == std::string::npos ? path : path.substr(separator + 1);
 
-  Enumeration enumeration;
+  std::vector<FindData> entries;
   if (wildcard.find_first_of("*?") == std::string::npos) {
     // A plain name only tests that the entry exists; the record has the
     // name as the folder spells it.
     WIN32_FIND_DATAA found;
     OwnedHandle find(::FindFirstFileA(path.c_str(), &found), ::FindClose);
     if (!find.valid()) return -1;
-    enumeration.entries.push_back(
-        MakeEntry(found.cFileName, found.dwFileAttributes));
+    entries.push_back(MakeEntry(found.cFileName, found.dwFileAttributes));
   } else {
     WIN32_FIND_DATAA found;
     OwnedHandle find(::FindFirstFileA((folder + "*").c_str(), &found),
@@ -269,34 +260,11 @@ std::intptr_t _findfirst(const char* pattern, FindData* data) {
     if (!find.valid()) return -1;
     do {
       if (WildcardMatch(wildcard, found.cFileName))
-        enumeration.entries.push_back(
-            MakeEntry(found.cFileName, found.dwFileAttributes));
+        entries.push_back(MakeEntry(found.cFileName, found.dwFileAttributes));
     } while (::FindNextFileA(find.get(), &found));
     find.Close();
-    if (enumeration.entries.empty()) return -1;
-    std::sort(enumeration.entries.begin(), enumeration.entries.end(),
-              [](const FindData& a, const FindData& b) {
-                return NtfsLess(a.name, b.name);
-              });
   }
-  *data = enumeration.entries[0];
-  enumeration.next = 1;
-  std::intptr_t handle = g_nextHandle++;
-  g_enumerations.emplace(handle, std::move(enumeration));
-  return handle;
-}
-
-int _findnext(std::intptr_t handle, FindData* data) {
-  auto it = g_enumerations.find(handle);
-  if (it == g_enumerations.end()) return -1;
-  Enumeration& e = it->second;
-  if (e.next >= e.entries.size()) return -1;
-  *data = e.entries[e.next++];
-  return 0;
-}
-
-int _findclose(std::intptr_t handle) {
-  return g_enumerations.erase(handle) ? 0 : -1;
+  return internal::OpenEnumeration(std::move(entries), data);
 }
 
 // ---- Files and folders ----------------------------------------------------
