@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/folder_contents.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
+using testing_support::FilesIn;
 using testing_support::InstallFixture;
 
 // The name as the folder spells it, as _findfirst gives it for a plain name;
@@ -23,14 +25,6 @@ std::string OnDisk(const std::string& path) {
   if (handle == -1) return "";
   platform::_findclose(handle);
   return data.name;
-}
-
-std::vector<std::string> FilesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {

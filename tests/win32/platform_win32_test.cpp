@@ -17,30 +17,14 @@
 #include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/seam_internal.h"
+#include "support/folder_contents.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
+using testing_support::Enumerate;
+using testing_support::FilesIn;
 using testing_support::InstallFixture;
-
-std::vector<std::string> Enumerate(const std::string& pattern) {
-  std::vector<std::string> names;
-  platform::FindData data;
-  std::intptr_t handle = platform::_findfirst(pattern.c_str(), &data);
-  if (handle == -1) return names;
-  do names.push_back(data.name);
-  while (platform::_findnext(handle, &data) == 0);
-  EXPECT_EQ(platform::_findclose(handle), 0);
-  return names;
-}
-
-std::vector<std::string> FilesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The system's reason for a failure, as a message shows it: some text, no
 // full stop or line break at its end.
