@@ -52,10 +52,11 @@ fi
 export DISPLAY=":$display"
 echo "Xvfb on $DISPLAY"
 
-# The id of the visible window titled exactly $1, waiting up to 20 s.
+# The id of the visible window titled exactly $1, waiting up to 20 s (or
+# $2 tries of 0.2 s).
 wait_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq "${2:-100}"); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     if [ -n "$id" ]; then
       echo "$id"
@@ -76,18 +77,10 @@ keys() {
 # Presses the key $2 in the window $1 until a window titled $3 appears (a
 # key sent while a window is settling can be lost); prints its id.
 press_for() {
-  local id
   for _ in 1 2 3 4 5; do
     # shellcheck disable=SC2086 # $2 may hold several keys
     keys "$1" $2
-    for _ in $(seq 15); do
-      id=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -1)
-      if [ -n "$id" ]; then
-        echo "$id"
-        return 0
-      fi
-      sleep 0.2
-    done
+    wait_window "$3" 15 && return 0
   done
   return 1
 }
