@@ -28,6 +28,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # ctest (and test discovery) start the .exe files through Wine, in a Wine
-# prefix of the build folder's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR
+# prefix of the build folder's own; wine-test.sh retries a start that Wine
+# ended before the program ran. Other programs go through wine-emulator.sh.
+set(TOLVEX_WINE_EMULATOR
     ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_CURRENT_LIST_DIR}/wine-test.sh ${CMAKE_BINARY_DIR}/wineprefix)
