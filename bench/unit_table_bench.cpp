@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/platform.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"

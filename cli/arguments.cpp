@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 
 namespace {
 

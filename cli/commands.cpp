@@ -11,7 +11,7 @@
 #include "cli/message_printer.h"
 #include "cli/preview.h"
 #include "cli/status.h"
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "ui/dialog_template.h"
 #include "ui/profile_tool_app.h"
 #include "ui/resource_ids.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cli/work_folder.h"
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"

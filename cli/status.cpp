@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/work_folder.h"
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "platform/platform.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "profiles/backup.h"
 #include "profiles/operation_support.h"
 #include "ui/dialog_texts.h"

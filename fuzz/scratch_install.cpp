@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/platform.h"
 
 namespace fuzz_support {

@@ -10,7 +10,7 @@
 
 #include "fuzz/ini_reference.h"
 #include "fuzz/scratch_install.h"
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "profiles/backup.h"
 
 namespace {

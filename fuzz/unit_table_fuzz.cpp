@@ -13,7 +13,7 @@
 
 #include "fuzz/ini_reference.h"
 #include "fuzz/scratch_install.h"
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/platform.h"
 #include "profiles/unit_table.h"
 

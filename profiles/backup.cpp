@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "platform/ini_document.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"

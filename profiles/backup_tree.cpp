@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "profiles/operation_support.h"
 
 namespace {

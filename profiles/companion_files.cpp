@@ -1,7 +1,7 @@
 // Companion files listed once per live folder.
 #include "profiles/companion_files.h"
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/name_matching.h"
 #include "profiles/operation_support.h"
 

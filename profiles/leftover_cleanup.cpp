@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "profiles/operation_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 
 int ShowFailure(const char* caption, const std::string& text) {
   platform::MessageBoxA(g_ownerWnd, text.c_str(), caption,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "layout/bounded_format.h"
+#include "install/bounded_format.h"
 #include "platform/platform.h"
 
 // Shows `text` as an error owned by g_ownerWnd and returns 1, the result of

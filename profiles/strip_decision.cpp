@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/ini_document.h"
 
 StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "profiles/backup_tree.h"
 #include "profiles/companion_files.h"
 #include "profiles/leftover_cleanup.h"

@@ -8,8 +8,8 @@
 #include <new>
 #include <string_view>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 

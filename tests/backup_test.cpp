@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "support/install_fixture.h"
 
 namespace {

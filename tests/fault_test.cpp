@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/ini_document.h"
 #include "platform/platform.h"
 #include "profiles/backup.h"

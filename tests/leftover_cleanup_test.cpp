@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
 #include "support/install_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/posix/path_resolution.h"

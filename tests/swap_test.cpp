@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "profiles/backup.h"
 #include "support/install_fixture.h"
 

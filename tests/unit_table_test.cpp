@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "profiles/strip_decision.h"
 #include "support/install_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "layout/bounded_format.h"
-#include "layout/layout.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
 #include "platform/platform.h"
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"

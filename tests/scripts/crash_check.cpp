@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/ini_document.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_dialog_view.h"
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "support/install_fixture.h"
 #include "ui/dialog_template.h"
 #include "ui/profile_tool_app.h"

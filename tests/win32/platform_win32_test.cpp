@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
+#include "install/layout.h"
 #include "platform/name_matching.h"
 #include "platform/platform.h"
 #include "platform/seam_internal.h"

@@ -1,5 +1,5 @@
 // Fixed-size formatting for paths and messages.
-#include "layout/bounded_format.h"
+#include "install/bounded_format.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The process-wide values; whoever starts the program sets the first two.
-#include "layout/layout.h"
+#include "install/layout.h"
 
 char g_workDir[kMaxPath] = {};
 platform::WindowHandle g_ownerWnd = nullptr;

@@ -1,0 +1,41 @@
+// Where what the user must read goes, in the order it is raised: message
+// boxes in the windows, printed lines in the command line, a recorder in
+// tests. The front end supplies the sink; nothing below it shows anything.
+#pragma once
+
+#include <string>
+
+#include "platform/status.h"
+
+enum class MessageKind {
+  kNotice,  // caption "FYI", an information icon
+  kError,   // an error icon
+};
+
+struct Message {
+  MessageKind kind = MessageKind::kError;
+  std::string caption;
+  std::string text;
+  // A message of the program rather than of its window: the backup's notice
+  // at start, which appears before the window does.
+  bool ownerless = false;
+  bool operator==(const Message&) const = default;
+};
+
+class Messages {
+ public:
+  virtual ~Messages() = default;
+  // Shows one message and returns once the user has read it (a modal box).
+  virtual void Show(const Message& message) = 0;
+
+  void Notice(std::string text, bool ownerless = false) {
+    Show({MessageKind::kNotice, "FYI", std::move(text), ownerless});
+  }
+  void Error(std::string text, std::string caption = "Error") {
+    Show({MessageKind::kError, std::move(caption), std::move(text), false});
+  }
+  // A failed operation's message, under its own caption.
+  void Failure(const platform::Status& status) {
+    Error(status.text(), status.caption());
+  }
+};

@@ -1,0 +1,89 @@
+// The one way tolvex reaches the file system. PosixDisk and Win32Disk are the
+// real ones; tests use an in-memory disk and a fault-injecting wrapper.
+//
+// Paths are Windows paths as the operations form them: "\" (or "/")
+// separators, ".." steps kept. Every backend resolves each component
+// ignoring ASCII letter case when the exact name is missing (OBJECTS_DP,
+// Ships, BUNKER.DP), and a copy, write or removal aimed at a name that exists
+// in another case acts on that file and never makes a second one beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+enum class EntryKind {
+  kFile,    // a regular file (a link to one counts as one)
+  kFolder,  // a folder (a link to one counts as one)
+  kOther,   // a device, a pipe, a socket, a dangling link: never a profile
+};
+
+struct Entry {
+  std::string name;  // the bare name, as the folder spells it
+  EntryKind kind = EntryKind::kFile;
+  bool operator==(const Entry&) const = default;
+};
+
+// Identifies one version of a file: changes whenever the file is replaced
+// or written, so a parsed copy keyed by it is never stale.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // The entries of one folder whose names match the last component of
+  // `pattern`, as Windows' wildcards match ignoring case: "dir\*.dp",
+  // "dir\*." (names without a dot, "." and ".." included), "dir\*.cdp",
+  // "dir\~tolvex-*.tmp". In NTFS order: names compared with ASCII letters
+  // folded to upper case byte by byte, names equal so by their exact bytes.
+  // A last component without a wildcard names one entry, listed alone when
+  // it exists. Empty when nothing matches, or the folder is missing or
+  // cannot be read. A name holding "\" is never listed.
+  virtual std::vector<Entry> List(std::string_view pattern) = 0;
+
+  // Whether `path` names an entry of any kind.
+  virtual bool Exists(std::string_view path) = 0;
+
+  // Whether `path` is a regular file that opens for reading.
+  virtual bool CanRead(std::string_view path) = 0;
+
+  // The whole of the regular file `path`. Fails for a missing file, a
+  // folder, a pipe or a device.
+  virtual Status Read(std::string_view path, std::string& bytes) = 0;
+
+  // The stamp of the regular file `path`; false when it is missing or not a
+  // regular file.
+  virtual bool Stamp(std::string_view path, FileStamp& stamp) = 0;
+
+  // Replaces the file `path` (created when missing) with `bytes` atomically:
+  // a temporary beside it ("~tolvex-<process>-<n>.tmp", which no wildcard
+  // the program or the game lists matches), then one rename, so a reader or
+  // a killed process sees the old bytes or the new ones, never a part. A
+  // file that already holds exactly `bytes` is left as it is. A read-only
+  // file or a folder is refused. A symbolic link stays a link: its target
+  // is written.
+  virtual Status Replace(std::string_view path, std::string_view bytes) = 0;
+
+  // Copies the regular file `source` to `destination`, overwriting, the
+  // destination replaced as Replace does.
+  virtual Status Copy(std::string_view source,
+                      std::string_view destination) = 0;
+
+  // Deletes one file; never a folder.
+  virtual Status Remove(std::string_view path) = 0;
+
+  // Creates the folder `path`; a name that exists already, of any kind,
+  // counts as success.
+  virtual Status MakeFolder(std::string_view path) = 0;
+};
+
+}  // namespace platform
