@@ -2,6 +2,7 @@
 // Windows' wildcards do, whatever file system the folder lives on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // `name` with its ASCII letters folded to upper case: names that Windows
 // takes for the same file fold alike.
 std::string FoldedName(std::string_view name);
+
+// The C runtime's comparison of the first `n` characters ignoring ASCII case
+// (it stops at a terminator); 0 when equal.
+int _strnicmp(const char* a, const char* b, std::size_t n);
 
 }  // namespace platform

@@ -80,8 +80,11 @@ class ProfileFiles {
   void ForgetFile(const std::string& path);
   void Remember(const std::string& path, const FileStamp& stamp,
                 std::shared_ptr<IniDocument> document);
-  std::shared_ptr<IniDocument> Load(const char* path,
-                                    const FileStamp* known = nullptr);
+  bool IsDeferred(const std::string& path) const;
+  // `document` is null when the file is missing or cannot be read (the
+  // Status says why it could not).
+  Status Load(const char* path, std::shared_ptr<IniDocument>& document,
+              const FileStamp* known = nullptr);
   Status Store(const char* path, std::shared_ptr<IniDocument> document);
   template <typename Edit>
   Status Rewrite(const char* path, Edit edit);

@@ -1,6 +1,6 @@
-// Letter-case-blind lookups in a folder whose listing the POSIX backend
-// keeps between calls: every change to the folder, ours or another
-// program's, shows in the next lookup.
+// Letter-case-blind lookups in a folder whose listing a PosixDisk keeps
+// between calls: every change to the folder, ours or another program's,
+// shows in the next lookup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,33 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/posix/posix_disk.h"
 #include "support/folder_contents.h"
-#include "support/install_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::FilesIn;
-using testing_support::InstallFixture;
+using testing_support::ScratchFolder;
 
-// The name as the folder spells it, as _findfirst gives it for a plain name;
-// "" when there is none.
-std::string OnDisk(const std::string& path) {
-  platform::FindData data;
-  std::intptr_t handle = platform::_findfirst(path.c_str(), &data);
-  if (handle == -1) return "";
-  platform::_findclose(handle);
-  return data.name;
+// The name as the folder spells it, as List gives it for a plain name; ""
+// when there is none.
+std::string OnDisk(platform::Disk& disk, const std::string& path) {
+  const std::vector<platform::Entry> entries = disk.List(path);
+  return entries.empty() ? "" : entries.front().name;
 }
 
 TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
-  InstallFixture install;
-  const fs::path folder = install.game() / "objects_dp";
+  ScratchFolder scratch;
+  platform::PosixDisk disk;
+  const fs::path folder = scratch.path() / "objects_dp";
   // Enough other names that a lookup is answered from a listing.
   for (int i = 0; i < 50; ++i)
-    install.WriteRaw("objects_dp/filler_" + std::to_string(i) + ".dp", "x");
-  install.WriteRaw("objects_dp/bunker.dp", "old");
-  const std::string dir = "..\\OBJECTS_DP\\";
+    scratch.Write("objects_dp/filler_" + std::to_string(i) + ".dp", "x");
+  scratch.Write("objects_dp/bunker.dp", "old");
+  const std::string dir = scratch.DiskPath("OBJECTS_DP") + "\\";
 
   struct Step {
     const char* change;
@@ -44,16 +42,13 @@ TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
   } steps[] = {
       {"first lookup", [] {}, {{"BUNKER.DP", "bunker.dp"}, {"TOWER.DP", ""}}},
       {"another program creates a file",
-       [&] { install.WriteRaw("objects_dp/Tower.DP", "t"); },
+       [&] { scratch.Write("objects_dp/Tower.DP", "t"); },
        {{"tower.dp", "Tower.DP"}}},
       {"we replace a file: it keeps its name",
-       [&] {
-         ASSERT_TRUE(
-             platform::ReplaceFileContents((dir + "Bunker.dp").c_str(), "new"));
-       },
+       [&] { ASSERT_TRUE(disk.Replace(dir + "Bunker.dp", "new").ok()); },
        {{"BUNKER.DP", "bunker.dp"}}},
       {"we delete a file named in another case",
-       [&] { ASSERT_EQ(platform::remove((dir + "TOWER.dp").c_str()), 0); },
+       [&] { ASSERT_TRUE(disk.Remove(dir + "TOWER.dp").ok()); },
        {{"tower.dp", ""}}},
       {"another program renames a file",
        [&] { fs::rename(folder / "bunker.dp", folder / "pillbox.dp"); },
@@ -65,13 +60,10 @@ TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
        },
        {{"FLAK.DP", ""}, {"PILLBOX.DP", "pillbox.dp"}}},
       {"we create a file whose name went away: it is named as we spell it",
-       [&] {
-         ASSERT_TRUE(
-             platform::ReplaceFileContents((dir + "FLAK.DP").c_str(), "f"));
-       },
+       [&] { ASSERT_TRUE(disk.Replace(dir + "FLAK.DP", "f").ok()); },
        {{"flak.dp", "FLAK.DP"}}},
       {"two names that fold alike: the first in NTFS order wins",
-       [&] { install.WriteRaw("objects_dp/PILLBOX.DP", "p"); },
+       [&] { scratch.Write("objects_dp/PILLBOX.DP", "p"); },
        {{"Pillbox.dp", "PILLBOX.DP"}}},
       {"the first of them goes",
        [&] { fs::remove(folder / "PILLBOX.DP"); },
@@ -79,7 +71,7 @@ TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
       {"the folder is replaced by another of the same name",
        [&] {
          fs::remove_all(folder);
-         install.WriteRaw("objects_dp/Radar.dp", "r");
+         scratch.Write("objects_dp/Radar.dp", "r");
        },
        {{"RADAR.DP", "Radar.dp"}, {"PILLBOX.DP", ""}}},
   };
@@ -87,30 +79,33 @@ TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
     SCOPED_TRACE(step.change);
     step.apply();
     for (const auto& [spelled, found] : step.lookups)
-      EXPECT_EQ(OnDisk(dir + spelled), found) << spelled;
+      EXPECT_EQ(OnDisk(disk, dir + spelled), found) << spelled;
   }
-  EXPECT_EQ(install.Read("objects_dp/Radar.dp"), "r");
+  EXPECT_EQ(scratch.Read("objects_dp/Radar.dp"), "r");
   // A write through another spelling rewrites the file, never adds one.
-  ASSERT_TRUE(platform::ReplaceFileContents((dir + "radar.DP").c_str(), "s"));
+  ASSERT_TRUE(disk.Replace(dir + "radar.DP", "s").ok());
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Radar.dp"});
-  EXPECT_EQ(install.Read("objects_dp/Radar.dp"), "s");
+  EXPECT_EQ(scratch.Read("objects_dp/Radar.dp"), "s");
 }
 
 // More folders than the backend keeps listings for, visited in turn (the
 // first last, so its listing is kept) while another program adds to the
 // first: no lookup misses a name.
 TEST(FolderListingTest, ManyFoldersInTurnStayCurrent) {
-  InstallFixture install;
+  ScratchFolder scratch;
+  platform::PosixDisk disk;
+  const std::string ships = scratch.DiskPath("SHIPS");
   const int kFolders = 20;
   for (int i = 0; i < kFolders; ++i)
-    install.WriteRaw("ships/s" + std::to_string(i) + "/S.dp", "x");
+    scratch.Write("ships/s" + std::to_string(i) + "/S.dp", "x");
   const std::pair<std::string, std::string> additions[] = {
       {"New0.dp", "NEW0.DP"}, {"New1.dp", "new1.DP"}};
   for (const auto& [added, spelled] : additions) {
-    install.WriteRaw("ships/s0/" + added, "n");
-    EXPECT_EQ(OnDisk("..\\SHIPS\\S0\\" + spelled), added);
+    scratch.Write("ships/s0/" + added, "n");
+    EXPECT_EQ(OnDisk(disk, ships + "\\S0\\" + spelled), added);
     for (int i = kFolders - 1; i >= 0; --i)
-      EXPECT_EQ(OnDisk("..\\ships\\s" + std::to_string(i) + "\\s.DP"), "S.dp")
+      EXPECT_EQ(OnDisk(disk, ships + "\\s" + std::to_string(i) + "\\s.DP"),
+                "S.dp")
           << i;
   }
 }

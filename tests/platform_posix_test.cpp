@@ -1,260 +1,191 @@
-// The POSIX backend of the seam on a real temporary folder: Windows-style
-// paths, letter case, NTFS order, atomic replacement, fault injection.
+// The POSIX backend on a real temporary folder, for what the rules shared by
+// every disk leave out: names that differ only in case, relative paths,
+// symbolic links, a file left alone to the inode, and the temporary file of
+// a replacement that fails.
+#include "platform/posix/posix_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "install/layout.h"
-#include "platform/name_matching.h"
-#include "platform/platform.h"
-#include "platform/posix/path_resolution.h"
+#include "platform/profile_files.h"
+#include "platform/system_disk.h"
 #include "support/folder_contents.h"
-#include "support/install_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
+using platform::Entry;
+using platform::EntryKind;
 using testing_support::Enumerate;
 using testing_support::FilesIn;
-using testing_support::InstallFixture;
+using testing_support::ScratchFolder;
 
-TEST(EnumerationTest, DeliversNtfsOrderAndFiltersByPattern) {
-  InstallFixture install;
-  for (const char* name : {"b.dp", "A_B.dp", "AAB.dp", "a.DP", "B.dp", "c.cdp",
-                           "notes.txt", "ship"})
-    install.WriteRaw(std::string("objects_dp/") + name, "x");
-  fs::create_directories(install.game() / "objects_dp" / "yamato");
-  EXPECT_EQ(
-      Enumerate("..\\objects_dp\\*.dp"),
-      (std::vector<std::string>{"a.DP", "AAB.dp", "A_B.dp", "B.dp", "b.dp"}));
-  EXPECT_EQ(Enumerate("..\\OBJECTS_DP\\*."),
-            (std::vector<std::string>{".", "..", "ship", "yamato"}));
-  EXPECT_EQ(Enumerate("..\\missing\\*.dp"), std::vector<std::string>{});
-  EXPECT_EQ(Enumerate("..\\objects_dp\\*.mis"), std::vector<std::string>{});
-  // A plain name tests existence and gives the name as it is on disk.
-  EXPECT_EQ(Enumerate("..\\OBJECTS_dp\\NOTES.TXT"),
-            std::vector<std::string>{"notes.txt"});
+// A case-sensitive file system can hold names that Windows takes for one:
+// they come in NTFS order, equal names by their bytes, and a lookup in
+// another case finds the first of them.
+TEST(PosixDiskTest, NamesThatFoldAlikeComeByTheirBytes) {
+  ScratchFolder scratch;
+  for (const char* name : {"b.dp", "B.dp", "a.dp", "A.DP", "AAB.dp", "A_B.dp"})
+    scratch.Write(std::string("objects_dp/") + name, name);
+  platform::PosixDisk disk;
+  EXPECT_EQ(Enumerate(disk, scratch.DiskPath("objects_dp/*.DP")),
+            (std::vector<std::string>{"A.DP", "a.dp", "AAB.dp", "A_B.dp",
+                                      "B.dp", "b.dp"}));
+  std::string bytes;
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("OBJECTS_DP/Aab.Dp"), bytes).ok());
+  EXPECT_EQ(bytes, "AAB.dp");
+  EXPECT_EQ(Enumerate(disk, scratch.DiskPath("objects_dp/a.Dp")),
+            std::vector<std::string>{"A.DP"});
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/B.DP"), "new").ok());
+  EXPECT_EQ(scratch.Read("objects_dp/B.dp"), "new");
+  EXPECT_EQ(scratch.Read("objects_dp/b.dp"), "b.dp");
 }
 
-TEST(PathResolutionTest, EveryComponentIgnoresCaseAndDotDotIsKept) {
-  InstallFixture install;
-  install.Write("Ships/Yamato/Yamato.DP", "[GUNS.0]\nGUN.0=x\n");
+// The program forms absolute paths, but the backend resolves relative ones
+// from the current folder as well, ".." steps included.
+TEST(PosixDiskTest, RelativePathsStartAtTheCurrentFolder) {
+  ScratchFolder scratch;
+  scratch.Write("Ships/Yamato/Yamato.DP", "[GUNS.0]\r\nGUN.0=x\r\n");
+  scratch.MakeFolder("tolvex");
+  const fs::path previous = fs::current_path();
+  fs::current_path(scratch.path() / "tolvex");
+  std::string current;
+  const platform::Status status = platform::CurrentDirectory(current);
+  platform::PosixDisk disk;
+  platform::ProfileFiles profiles(disk);
   char value[16];
-  std::string path = std::string(g_workDir) + "\\..\\SHIPS\\yamato\\yamato.dp";
-  EXPECT_EQ(platform::GetPrivateProfileStringA("guns.0", "gun.0", "", value,
-                                               sizeof value, path.c_str()),
-            1u);
+  const unsigned count = profiles.GetPrivateProfileStringA(
+      "guns.0", "gun.0", "", value, sizeof value,
+      "..\\SHIPS\\yamato\\yamato.dp");
+  const bool listed = Enumerate(disk, "..\\ships\\*.") ==
+                      std::vector<std::string>{".", "..", "Yamato"};
+  const platform::Status replaced = disk.Replace("..\\SHIPS\\New.dp", "n");
+  fs::current_path(previous);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(current, (scratch.path() / "tolvex").string());
+  EXPECT_EQ(count, 1u);
   EXPECT_STREQ(value, "x");
-  std::FILE* file = platform::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  platform::fclose(file);
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(replaced.ok());
+  EXPECT_EQ(scratch.Read("Ships/New.dp"), "n");
 }
 
-TEST(PathResolutionTest, WritesActOnTheFileInItsOwnCase) {
-  InstallFixture install;
-  install.Write("objects_dp/BUNKER.DP", "[a]\nk=1\n");
-  install.Write("source.dp", "new bytes");
-  std::string objects = std::string(g_workDir) + "\\..\\objects_dp\\";
-  ASSERT_TRUE(
-      platform::CopyFileA((std::string(g_workDir) + "\\..\\source.dp").c_str(),
-                          (objects + "bunker.dp").c_str(), false));
-  ASSERT_TRUE(platform::WritePrivateProfileStringA(
-      "a", "k", "2", (objects + "Bunker.Dp").c_str()));
-  EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
-            std::vector<std::string>{"BUNKER.DP"});
-  EXPECT_EQ(install.Read("objects_dp/BUNKER.DP"),
-            "new bytes\r\n[a]\r\nk=2\r\n");
-  EXPECT_EQ(platform::remove((objects + "bunker.DP").c_str()), 0);
-  EXPECT_FALSE(install.Exists("objects_dp/BUNKER.DP"));
-}
-
-TEST(PathResolutionTest, MkdirAndRemoveFollowWindowsRules) {
-  InstallFixture install;
-  EXPECT_EQ(platform::_mkdir("Backups"), 0);
-  errno = 0;
-  EXPECT_EQ(platform::_mkdir("BACKUPS"), -1);
-  EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(platform::_mkdir("backups\\OBJECTS_DP"), 0);
-  EXPECT_TRUE(fs::is_directory(install.work() / "Backups" / "OBJECTS_DP"));
-  // remove deletes files only; a folder stays, as on Windows.
-  EXPECT_EQ(platform::remove("backups\\objects_dp"), -1);
-  EXPECT_TRUE(fs::is_directory(install.work() / "Backups" / "OBJECTS_DP"));
-  EXPECT_EQ(platform::remove("missing.ini"), -1);
-  // A folder does not open as a file.
-  EXPECT_EQ(platform::fopen("backups", "rt"), nullptr);
-}
-
-TEST(AtomicReplaceTest, LeavesNoTemporaryFileAndKeepsLinks) {
-  InstallFixture install;
-  install.WriteRaw("real/target.dp", "old");
-  fs::create_directories(install.game() / "objects_dp");
-  fs::create_symlink(install.game() / "real" / "target.dp",
-                     install.game() / "objects_dp" / "link.dp");
-  std::string link = std::string(g_workDir) + "\\..\\objects_dp\\link.dp";
-  ASSERT_TRUE(platform::ReplaceFileContents(link.c_str(), "new"));
-  EXPECT_TRUE(fs::is_symlink(install.game() / "objects_dp" / "link.dp"));
-  EXPECT_EQ(install.Read("real/target.dp"), "new");
-  EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
-            std::vector<std::string>{"link.dp"});
-  EXPECT_EQ(FilesIn(install.game() / "real"),
-            std::vector<std::string>{"target.dp"});
+TEST(PosixDiskTest, LinksCountAsWhatTheyLeadToAndAreWrittenThrough) {
+  ScratchFolder scratch;
+  scratch.Write("real/target.dp", "old");
+  scratch.MakeFolder("real/folder.dp");
+  const fs::path objects = scratch.path() / "objects_dp";
+  fs::create_directories(objects);
+  fs::create_symlink(scratch.path() / "real" / "target.dp",
+                     objects / "link.dp");
+  fs::create_symlink(scratch.path() / "real" / "folder.dp",
+                     objects / "folder.dp");
+  fs::create_symlink(scratch.path() / "real" / "gone.dp", objects / "gone.dp");
+  platform::PosixDisk disk;
+  EXPECT_EQ(disk.List(scratch.DiskPath("objects_dp/*.dp")),
+            (std::vector<Entry>{{"folder.dp", EntryKind::kFolder},
+                                {"gone.dp", EntryKind::kOther},
+                                {"link.dp", EntryKind::kFile}}));
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/LINK.DP"), "new").ok());
+  EXPECT_TRUE(fs::is_symlink(objects / "link.dp"));
+  EXPECT_EQ(scratch.Read("real/target.dp"), "new");
+  EXPECT_EQ(FilesIn(objects),
+            (std::vector<std::string>{"folder.dp", "gone.dp", "link.dp"}));
+  EXPECT_EQ(FilesIn(scratch.path() / "real"),
+            (std::vector<std::string>{"folder.dp", "target.dp"}));
 }
 
 // Rewriting a file with the bytes it holds changes nothing, not even its
-// time; any other bytes, of the same size or not, replace it.
-TEST(AtomicReplaceTest, AFileAlreadyHoldingTheBytesIsLeftAsItIs) {
-  InstallFixture install;
-  install.WriteRaw("objects_dp/a.dp", "same");
-  const fs::path file = install.game() / "objects_dp" / "a.dp";
+// inode or its time.
+TEST(PosixDiskTest, AFileAlreadyHoldingTheBytesIsLeftAsItIs) {
+  ScratchFolder scratch;
+  scratch.Write("objects_dp/a.dp", "same");
+  const fs::path file = scratch.path() / "objects_dp" / "a.dp";
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(file, past);
   struct stat before;
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
-  const std::string path = std::string(g_workDir) + "\\..\\objects_dp\\a.dp";
-
-  ASSERT_TRUE(platform::ReplaceFileContents(path.c_str(), "same"));
+  platform::PosixDisk disk;
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/a.dp"), "same").ok());
   struct stat after;
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(fs::last_write_time(file), past);
-
-  for (const char* bytes : {"sane", "same\r\n", "sam", ""}) {
-    SCOPED_TRACE(bytes);
-    ASSERT_TRUE(platform::ReplaceFileContents(path.c_str(), bytes));
-    EXPECT_EQ(install.Read("objects_dp/a.dp"), bytes);
-  }
-
-  // A read-only file is refused even when nothing would change, as any
-  // write to it is (root writes anyway).
-  if (::geteuid() != 0) {
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(platform::ReplaceFileContents(path.c_str(), ""));
-    fs::permissions(file, fs::perms::owner_all);
-  }
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/a.dp"), "sane").ok());
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
 }
 
-TEST(AtomicReplaceTest, InjectedFaultsLeaveTheFileAsItWas) {
-  for (platform::FaultOp op :
-       {platform::FaultOp::Write, platform::FaultOp::Rename,
-        platform::FaultOp::Copy}) {
-    SCOPED_TRACE(static_cast<int>(op));
-    InstallFixture install;
-    install.WriteRaw("objects_dp/a.dp", "old");
-    install.WriteRaw("b.dp", "new");
-    platform::SetFaultHook([op](platform::FaultOp o, const std::string& path) {
-      return o == op && path.find("a.dp") != std::string::npos;
+// A replacement that fails once its temporary file is written leaves the
+// file as it was and takes the temporary file away.
+TEST(PosixDiskTest, AFailedRenameLeavesTheFileAndNoTemporaryFile) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "replace");
+    ScratchFolder scratch;
+    scratch.Write("objects_dp/a.dp", "old");
+    scratch.Write("b.dp", "new");
+    platform::PosixDisk disk;
+    std::vector<std::string> asked;
+    disk.FailRenamesWhen([&](const std::string& target) {
+      asked.push_back(target);
+      return true;
     });
-    std::string target = std::string(g_workDir) + "\\..\\objects_dp\\a.dp";
-    bool ok = op == platform::FaultOp::Copy
-                  ? platform::CopyFileA(
-                        (std::string(g_workDir) + "\\..\\b.dp").c_str(),
-                        target.c_str(), false)
-                  : platform::ReplaceFileContents(target.c_str(), "new");
-    EXPECT_FALSE(ok);
-    EXPECT_NE(platform::LastErrorText(), "");
-    EXPECT_EQ(install.Read("objects_dp/a.dp"), "old");
-    EXPECT_EQ(FilesIn(install.game() / "objects_dp"),
+    const std::string target = scratch.DiskPath("OBJECTS_DP/A.DP");
+    const platform::Status status =
+        copy ? disk.Copy(scratch.DiskPath("b.dp"), target)
+             : disk.Replace(target, "new");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.text(), "Input/output error (injected)");
+    EXPECT_EQ(asked, std::vector<std::string>{
+                         (scratch.path() / "objects_dp" / "a.dp").string()});
+    EXPECT_EQ(scratch.Read("objects_dp/a.dp"), "old");
+    EXPECT_EQ(FilesIn(scratch.path() / "objects_dp"),
               std::vector<std::string>{"a.dp"});
   }
 }
 
-TEST(ProfileAccessTest, ReadsAgainAfterTheFileChangesAndRefusesLineBreaks) {
-  InstallFixture install;
-  install.WriteRaw("tolvex/tolvex.ini", "[MAIN]\r\nLAST_SAVE=1\r\n");
+TEST(PosixDiskTest, ProfilesChangedBehindOurBackAreReadAfresh) {
+  ScratchFolder scratch;
+  scratch.Write("tolvex/tolvex.ini", "[MAIN]\r\nLAST_SAVE=1\r\n");
+  const std::string state = scratch.DiskPath("tolvex/tolvex.ini");
+  platform::PosixDisk disk;
+  platform::ProfileFiles profiles(disk);
   EXPECT_EQ(
-      platform::GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, "tolvex.ini"), 1);
-  // Written behind the cache's back, without the fixture's flush.
+      profiles.GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, state.c_str()), 1);
+  // Written behind the cache's back, in place.
   {
-    std::FILE* f = std::fopen("tolvex.ini", "wb");
+    std::FILE* f =
+        std::fopen((scratch.path() / "tolvex" / "tolvex.ini").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
     std::fputs("[MAIN]\r\nLAST_SAVE=24\r\n", f);
     std::fclose(f);
   }
   EXPECT_EQ(
-      platform::GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, "tolvex.ini"),
+      profiles.GetPrivateProfileIntA("MAIN", "LAST_SAVE", 0, state.c_str()),
       24);
-  EXPECT_FALSE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "evil\r\n[MAIN]", "x", "tolvex.ini"));
-  EXPECT_FALSE(platform::WritePrivateProfileStringA(
-      "MAIN", "LAST_SAVE", "1\nLAST_SAVE=2", "tolvex.ini"));
-  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=24\r\n");
-  // A missing file is created with CRLF lines.
-  ASSERT_TRUE(platform::WritePrivateProfileStringA("S", "k", "v", "new.ini"));
-  EXPECT_EQ(install.Read("tolvex/new.ini"), "[S]\r\nk=v\r\n");
-  char value[8];
-  EXPECT_EQ(
-      platform::GetPrivateProfileStringA("S", "k", "", value, 1, "new.ini"),
-      0u);
-  EXPECT_STREQ(value, "");
+  ASSERT_TRUE(
+      profiles
+          .WritePrivateProfileStringA("MAIN", "LAST_SAVE", "2", state.c_str())
+          .ok());
+  EXPECT_EQ(scratch.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=2\r\n");
+  EXPECT_EQ(FilesIn(scratch.path() / "tolvex"),
+            std::vector<std::string>{"tolvex.ini"});
 }
 
-TEST(ProfileAccessTest, DeferredWritesReachTheFileOnceWhenFlushed) {
-  InstallFixture install;
-  const std::string start = "[MAIN]\r\nLAST_SAVE=1\r\n";
-  install.WriteRaw("tolvex/tolvex.ini", start);
-  char value[32];
-  auto read = [&](const char* section, const char* key) {
-    platform::GetPrivateProfileStringA(section, key, "", value, sizeof value,
-                                       "tolvex.ini");
-    return std::string(value);
-  };
-
-  // Held: reads see the writes, the file does not; a key the file could
-  // not hold is refused at once.
-  platform::DeferProfileWrites("tolvex.ini");
-  ASSERT_TRUE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "a.dp", "guns stripped", "tolvex.ini"));
-  ASSERT_TRUE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "A.DP", "guns stripped", "tolvex.ini"));
-  EXPECT_FALSE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "b=c.dp", "guns stripped", "tolvex.ini"));
-  EXPECT_EQ(read("STRIPPED_DPS", "a.dp"), "guns stripped");
-  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), start);
-  ASSERT_TRUE(platform::FlushProfileWrites());
-  const std::string flushed =
-      start + "[STRIPPED_DPS]\r\na.dp=guns stripped\r\n";
-  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), flushed);
-
-  // Afterwards every write goes to the file again.
-  ASSERT_TRUE(platform::WritePrivateProfileStringA("MAIN", "LAST_SAVE", "2",
-                                                   "tolvex.ini"));
-  const std::string written =
-      "[MAIN]\r\nLAST_SAVE=2\r\n[STRIPPED_DPS]\r\n"
-      "a.dp=guns stripped\r\n";
-  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), written);
-
-  // Cancelled writes are gone, from the file and from reads; a flush that
-  // cannot write says so and leaves the file as it was.
-  platform::DeferProfileWrites("tolvex.ini");
-  ASSERT_TRUE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "x.dp", "guns stripped", "tolvex.ini"));
-  platform::CancelProfileWrites();
-  EXPECT_EQ(read("STRIPPED_DPS", "x.dp"), "");
-  platform::DeferProfileWrites("tolvex.ini");
-  ASSERT_TRUE(platform::WritePrivateProfileStringA(
-      "STRIPPED_DPS", "y.dp", "guns stripped", "tolvex.ini"));
-  platform::SetFaultHook([](platform::FaultOp op, const std::string&) {
-    return op == platform::FaultOp::Write;
-  });
-  EXPECT_FALSE(platform::FlushProfileWrites());
-  platform::SetFaultHook(nullptr);
-  EXPECT_NE(platform::LastErrorText(), "");
-  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), written);
-  EXPECT_EQ(read("STRIPPED_DPS", "y.dp"), "");
-}
-
-TEST(CurrentDirectoryTest, ReportsTheSizeNeededWhenTheBufferIsShort) {
-  InstallFixture install;
-  char buffer[260];
-  unsigned length = platform::GetCurrentDirectoryA(sizeof buffer, buffer);
-  EXPECT_EQ(std::string(buffer, length), fs::current_path().string());
-  char tiny[4];
-  EXPECT_EQ(platform::GetCurrentDirectoryA(sizeof tiny, tiny), length + 1);
+TEST(PosixDiskTest, TheSystemDiskIsThePosixOne) {
+  auto disk = platform::NewSystemDisk();
+  ASSERT_NE(dynamic_cast<platform::PosixDisk*>(disk.get()), nullptr);
+  std::string current;
+  ASSERT_TRUE(platform::CurrentDirectory(current).ok());
+  EXPECT_EQ(current, fs::current_path().string());
 }
 
 }  // namespace

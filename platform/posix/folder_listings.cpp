@@ -1,12 +1,12 @@
 // Folder listings for letter-case-blind lookups. A game folder holds
 // thousands of profiles, and every operation looks up names that are missing
 // as spelled (each profile's companion .cdp, each new backup copy), so
-// reading the folder for each of them makes a run quadratic. On Linux a
-// listing is kept per folder and brought up to date from inotify before every
-// lookup: the kernel queues each change before the call that made it returns,
-// so a listing never lacks a name, whoever made it, and a name it holds is
-// checked on disk before it is used. Elsewhere, or when notifications are
-// unavailable, every lookup reads the folder.
+// reading the folder for each of them makes a run quadratic. On Linux each
+// disk keeps a listing per folder, brought up to date from its own inotify
+// instance before every lookup: the kernel queues each change before the call
+// that made it returns, so a listing never lacks a name, whoever made it, and a
+// name it holds is checked on disk before it is used. Elsewhere, or when
+// notifications are unavailable, every lookup reads the folder.
 #include "platform/posix/folder_listings.h"
 
 #include <dirent.h>
@@ -126,9 +126,11 @@ bool IsMove(const Change& from, const Change& to) {
          from.cookie == to.cookie;
 }
 
-class WatchedListings {
+}  // namespace
+
+class FolderListings::Watcher {
  public:
-  ~WatchedListings() {
+  ~Watcher() {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -280,17 +282,28 @@ class WatchedListings {
   std::uint64_t useClock_ = 0;
 };
 
-WatchedListings g_listings;
-
-#endif
+#else
 
 }  // namespace
 
-Lookup FindEntryIgnoringCase(const std::string& folder, std::string_view name,
-                             std::string& found) {
+class FolderListings::Watcher {};
+
+#endif
+
+FolderListings::FolderListings() {
+#if defined(__linux__)
+  watcher_ = std::make_unique<Watcher>();
+#endif
+}
+
+FolderListings::~FolderListings() = default;
+
+Lookup FolderListings::FindEntryIgnoringCase(const std::string& folder,
+                                             std::string_view name,
+                                             std::string& found) {
 #if defined(__linux__)
   Lookup result = Lookup::kNoFolder;
-  if (g_listings.Find(folder, name, result, found)) return result;
+  if (watcher_->Find(folder, name, result, found)) return result;
 #endif
   return ScanFolder(folder, name, found);
 }

@@ -3,6 +3,7 @@
 // reads it once rather than once for every name it looks up.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,24 @@ enum class Lookup {
   kNoFolder,  // the folder is missing or cannot be read
 };
 
-// Sets `found` to the entry of `folder` ("" for the current directory) that
-// equals `name` ignoring ASCII case; of several, the first in NTFS order, so
-// the choice never depends on the file system.
-Lookup FindEntryIgnoringCase(const std::string& folder, std::string_view name,
-                             std::string& found);
+// The listings one disk keeps (each PosixDisk its own, so nothing is shared
+// between instances); not for use from several threads at once.
+class FolderListings {
+ public:
+  FolderListings();
+  ~FolderListings();
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+
+  // Sets `found` to the entry of `folder` ("" for the current directory)
+  // that equals `name` ignoring ASCII case; of several, the first in NTFS
+  // order, so the choice never depends on the file system.
+  Lookup FindEntryIgnoringCase(const std::string& folder, std::string_view name,
+                               std::string& found);
+
+ private:
+  class Watcher;
+  std::unique_ptr<Watcher> watcher_;  // null where there are no notifications
+};
 
 }  // namespace platform::posix

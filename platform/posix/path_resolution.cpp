@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "platform/posix/folder_listings.h"
-
 namespace platform::posix {
 namespace {
 
@@ -22,7 +20,8 @@ bool Exists(const std::string& path) {
 // the same way first. `resolving` ends true when the result names an
 // existing entry, false from the first component that exists in no case
 // on; later components are kept as given.
-std::string ResolveMissing(const std::string& path, bool& resolving) {
+std::string ResolveMissing(FolderListings& listings, const std::string& path,
+                           bool& resolving) {
   resolving = true;
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string()
@@ -33,7 +32,7 @@ std::string ResolveMissing(const std::string& path, bool& resolving) {
   const bool plainName = !name.empty() && name != "." && name != "..";
   std::string actual;
   if (plainName) {
-    switch (FindEntryIgnoringCase(folder, name, actual)) {
+    switch (listings.FindEntryIgnoringCase(folder, name, actual)) {
       case Lookup::kFound:
         return Join(folder, actual);
       case Lookup::kAbsent:
@@ -48,10 +47,10 @@ std::string ResolveMissing(const std::string& path, bool& resolving) {
     if (plainName) resolving = false;
     return path;
   }
-  const std::string resolved = ResolveMissing(folder, resolving);
+  const std::string resolved = ResolveMissing(listings, folder, resolving);
   std::string candidate = Join(resolved, name);
   if (!resolving || !plainName || Exists(candidate)) return candidate;
-  if (FindEntryIgnoringCase(resolved, name, actual) == Lookup::kFound)
+  if (listings.FindEntryIgnoringCase(resolved, name, actual) == Lookup::kFound)
     return Join(resolved, actual);
   resolving = false;
   return candidate;
@@ -66,13 +65,14 @@ std::string Join(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::string ResolvePath(std::string_view path, bool* found) {
+std::string ResolvePath(FolderListings& listings, std::string_view path,
+                        bool* found) {
   std::string unix(path);
   std::replace(unix.begin(), unix.end(), '\\', '/');
   if (found) *found = true;
   if (unix.empty() || Exists(unix)) return unix;
   bool resolving = true;
-  std::string resolved = ResolveMissing(unix, resolving);
+  std::string resolved = ResolveMissing(listings, unix, resolving);
   if (found) *found = resolving;
   return resolved;
 }

@@ -5,13 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/folder_listings.h"
+
 namespace platform::posix {
 
 // The path with "/" separators, each existing component spelled as it is on
 // disk. Components from the first one that exists in no case on are kept as
 // given, so a new file is created under the name the caller chose.
 // `found`, when given, is set false when the path is sure not to exist.
-std::string ResolvePath(std::string_view path, bool* found = nullptr);
+// Names are looked up through `listings`.
+std::string ResolvePath(FolderListings& listings, std::string_view path,
+                        bool* found = nullptr);
 
 // `folder` + "/" + `name`; `name` alone in an empty folder (the current one).
 std::string Join(const std::string& folder, std::string_view name);

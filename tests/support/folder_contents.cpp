@@ -1,12 +1,7 @@
 // Folder listings for the tests of the seam and of the operations.
 #include "support/folder_contents.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdint>
-
-#include "platform/platform.h"
 
 namespace testing_support {
 
@@ -18,15 +13,23 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-std::vector<std::string> Enumerate(const std::string& pattern) {
+std::vector<std::string> Enumerate(platform::Disk& disk,
+                                   const std::string& pattern) {
   std::vector<std::string> names;
-  platform::FindData data;
-  std::intptr_t handle = platform::_findfirst(pattern.c_str(), &data);
-  if (handle == -1) return names;
-  do names.push_back(data.name);
-  while (platform::_findnext(handle, &data) == 0);
-  EXPECT_EQ(platform::_findclose(handle), 0);
+  for (const platform::Entry& entry : disk.List(pattern))
+    names.push_back(entry.name);
   return names;
 }
 
 }  // namespace testing_support
+
+namespace platform {
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  const char* kind = entry.kind == EntryKind::kFile     ? "file"
+                     : entry.kind == EntryKind::kFolder ? "folder"
+                                                        : "other";
+  *out << entry.name << " (" << kind << ")";
+}
+
+}  // namespace platform

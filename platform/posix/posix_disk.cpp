@@ -1,0 +1,414 @@
+// The POSIX backend of the Disk (Linux, macOS): folders listed in NTFS order,
+// copies and rewrites that replace files atomically.
+#include "platform/posix/posix_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/name_matching.h"
+#include "platform/posix/path_resolution.h"
+#include "platform/system_disk.h"
+
+namespace platform {
+namespace {
+
+using posix::Join;
+
+// Why a call failed, as strerror says it ("Permission denied").
+Status Fail(int error) { return Status::Failure(std::strerror(error)); }
+
+// A pipe, a device or a socket where a file should be: reading one could
+// wait for ever (a pipe) or never end (/dev/zero). Windows folders hold none.
+Status FailNotAFile(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+  return Status::Failure("Not a regular file");
+}
+
+std::string WithSlashes(std::string_view path) {
+  std::string unix(path);
+  std::replace(unix.begin(), unix.end(), '\\', '/');
+  return unix;
+}
+
+// ---- Listing --------------------------------------------------------------
+
+EntryKind KindOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  return EntryKind::kOther;
+}
+
+// `type` is the kind the folder's listing gave, when it gave one: a large
+// folder is then listed without a call per entry. Links and unknown kinds
+// are looked up, as a link counts as what it leads to; a dangling one is
+// nothing a profile could be.
+Entry MakeEntry(const std::string& folder, std::string_view name,
+                unsigned char type = DT_UNKNOWN) {
+  Entry entry{std::string(name), EntryKind::kOther};
+  if (type == DT_DIR) {
+    entry.kind = EntryKind::kFolder;
+  } else if (type == DT_REG) {
+    entry.kind = EntryKind::kFile;
+  } else if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st;
+    if (::stat(Join(folder, name).c_str(), &st) == 0) entry.kind = KindOf(st);
+  }
+  return entry;
+}
+
+// ---- Atomic replacement ---------------------------------------------------
+
+// A symbolic link is replaced by writing the file it points to, so the link
+// stays a link.
+std::string LinkTarget(const std::string& path) {
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real)) return real;
+  // A dangling link: write where it points.
+  char target[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return path;
+  target[n] = '\0';
+  if (target[0] == '/') return target;
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(target)
+                                    : path.substr(0, slash + 1) + target;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// True when the regular file `target`, whose lstat/stat answer is `st`,
+// holds exactly `bytes`: rewriting it would change nothing but its times.
+bool HoldsExactly(const std::string& target, const struct stat& st,
+                  std::string_view bytes) {
+  if (!S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) != bytes.size())
+    return false;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // One byte more than expected, so a file that grew meanwhile differs.
+  std::string current(bytes.size() + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, current.data() + filled, current.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+    if (filled == current.size()) break;
+  }
+  ::close(fd);
+  return filled == bytes.size() &&
+         std::memcmp(current.data(), bytes.data(), filled) == 0;
+}
+
+// Reads the open file `fd` whole and closes it, on every way out (a failed
+// allocation included); `mode` gets its permissions.
+Status ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
+  const std::unique_ptr<int, void (*)(int*)> closer(
+      &fd, [](int* open) { ::close(*open); });
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Fail(errno);
+  if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
+  if (mode) *mode = st.st_mode & 0777;
+  // Straight into the result, asking for one byte more than the file holds:
+  // a short read that brings exactly its size is the end, found without one
+  // more call. A file that grows meanwhile is read on.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  out.assign(size + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    const bool shortRead = filled + static_cast<std::size_t>(n) < out.size();
+    filled += static_cast<std::size_t>(n);
+    if (n == 0 || (shortRead && filled == size)) break;
+  }
+  out.resize(filled);
+  return Status();
+}
+
+}  // namespace
+
+PosixDisk::PosixDisk() : process_(std::to_string(::getpid())) {}
+
+std::string PosixDisk::Resolve(std::string_view path, bool* found) {
+  return posix::ResolvePath(listings_, path, found);
+}
+
+// Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
+// so "*." never lists them, and they never end in ".dp". The process id is
+// taken once; a name that exists anyway (a forked child, another disk of
+// this process) makes the caller try the next number.
+std::string PosixDisk::TemporaryNameBeside(const std::string& target) {
+  std::size_t slash = target.rfind('/');
+  std::string name =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  name += "~tolvex-";
+  name += process_;
+  name += '-';
+  name += std::to_string(nextTemporary_++);
+  name += ".tmp";
+  return name;
+}
+
+// Puts the new file in place in one step, so a reader (or a process killed
+// midway) sees the old bytes or the new ones. An existing file is exchanged
+// with the new one and then removed, rather than renamed over: on ext4 a
+// rename over a file starts writing the new file out at once, which makes
+// rewriting a few thousand profiles several times slower than copying them.
+// Like a plain copy, neither way waits for the disk.
+// `known` is lstat's answer for `resolved` when the caller has it;
+// `knownMissing` says the caller has just found nothing there. With
+// `keepSame`, a file that already holds `bytes` is left as it is.
+Status PosixDisk::ReplaceAtomically(const std::string& resolved,
+                                    std::string_view bytes, mode_t newMode,
+                                    const struct stat* known, bool knownMissing,
+                                    bool keepSame) {
+  std::string target = resolved;
+  struct stat st;
+  bool exists = !knownMissing;
+  if (known)
+    st = *known;
+  else if (!knownMissing)
+    exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    target = LinkTarget(resolved);
+    exists = ::stat(target.c_str(), &st) == 0;
+  }
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    // Windows will not replace a read-only file, and neither do we, though
+    // a rename would: a file the user made read-only stays as it is.
+    if (::access(target.c_str(), W_OK) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+      return Fail(errno);
+    newMode = st.st_mode & 07777;
+    if (keepSame && HoldsExactly(target, st, bytes)) return Status();
+  }
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = TemporaryNameBeside(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                newMode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Fail(errno);
+  bool written = WriteAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && renameFault_ && renameFault_(target)) {
+    ::unlink(temporary.c_str());
+    return Status::Failure("Input/output error (injected)");
+  }
+#if defined(RENAME_EXCHANGE)
+  if (written && exists &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                  RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());  // now the old file
+    return Status();
+  }
+  // Not supported by this file system, or the file went meanwhile.
+#endif
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (written) error = errno;
+    ::unlink(temporary.c_str());
+    return Fail(error);
+  }
+  return Status();
+}
+
+// Opens `path` for reading; `resolved` becomes the path as on disk. A path
+// that exists as spelled, the usual case, needs no resolving. -1 with errno
+// set on failure.
+int PosixDisk::OpenForReading(std::string_view path, std::string& resolved) {
+  resolved = WithSlashes(path);
+  // Non-blocking, so that opening a pipe does not wait for a writer; the
+  // reader refuses anything but a regular file.
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const int error = errno;
+  std::string spelled = std::move(resolved);
+  resolved = Resolve(path);
+  if (resolved == spelled) {
+    errno = error;
+    return -1;
+  }
+  return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// ---- Listing --------------------------------------------------------------
+
+std::vector<Entry> PosixDisk::List(std::string_view pattern) {
+  // A wildcard is matched ignoring case anyway: only its folder is resolved.
+  const std::string spelled = WithSlashes(pattern);
+  const std::size_t last = spelled.rfind('/');
+  const bool wildcardPattern =
+      spelled.find_first_of("*?", last == std::string::npos ? 0 : last + 1) !=
+      std::string::npos;
+  bool found = true;
+  // A wildcard's folder is opened as spelled first, the usual case, and
+  // resolved only when that finds nothing.
+  std::string resolved = wildcardPattern ? spelled : Resolve(pattern, &found);
+  std::string folder, wildcard;
+  auto split = [&] {
+    const std::size_t slash = resolved.rfind('/');
+    folder =
+        slash == std::string::npos ? std::string() : resolved.substr(0, slash);
+    if (slash == 0) folder = "/";
+    wildcard =
+        slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  };
+  split();
+
+  std::vector<Entry> entries;
+  if (!wildcardPattern) {
+    // A plain name lists the entry alone, named as on disk.
+    struct stat st;
+    if (!found || ::lstat(resolved.c_str(), &st) != 0) return entries;
+    entries.push_back(MakeEntry(folder, wildcard));
+    return entries;
+  }
+  // Closed on every exit, a failed allocation in the loop included.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(
+      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+  if (!dir && (errno == ENOENT || errno == ENOTDIR) &&
+      last != std::string::npos) {
+    resolved = Join(Resolve(spelled.substr(0, last == 0 ? 1 : last)),
+                    std::string_view(spelled).substr(last + 1));
+    split();
+    dir.reset(::opendir(folder.c_str()));
+  }
+  if (!dir) return entries;
+  // A name holding "\" cannot be named by any path of the program, which
+  // takes "\" for a separator: "..\..\x.dp" would lead out of the folder.
+  // No Windows folder holds one; such an entry is not listed.
+  while (dirent* e = ::readdir(dir.get()))
+    if (std::strchr(e->d_name, '\\') == nullptr &&
+        WildcardMatch(wildcard, e->d_name))
+      entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return NtfsLess(a.name, b.name);
+  });
+  return entries;
+}
+
+bool PosixDisk::Exists(std::string_view path) {
+  bool found = true;
+  const std::string resolved = Resolve(path, &found);
+  struct stat st;
+  return found && ::lstat(resolved.c_str(), &st) == 0;
+}
+
+// ---- Files and folders ----------------------------------------------------
+
+bool PosixDisk::CanRead(std::string_view path) {
+  std::string resolved;
+  const int fd = OpenForReading(path, resolved);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+Status PosixDisk::Read(std::string_view path, std::string& bytes) {
+  std::string resolved;
+  const int fd = OpenForReading(path, resolved);
+  if (fd < 0) return Fail(errno);
+  return ReadOpened(fd, bytes);
+}
+
+bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
+  // Taken before every profile read: a path that exists as spelled, the
+  // usual case, costs one call.
+  struct stat st;
+  if (::stat(WithSlashes(path).c_str(), &st) != 0 &&
+      ::stat(Resolve(path).c_str(), &st) != 0)
+    return false;
+  if (!S_ISREG(st.st_mode)) return false;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                   static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  stamp.changed = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
+                  static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
+  return true;
+}
+
+Status PosixDisk::Replace(std::string_view path, std::string_view bytes) {
+  // A file rewritten where it is, the usual case, is looked at once.
+  std::string resolved = WithSlashes(path);
+  struct stat st;
+  const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
+  if (!spelledExists) resolved = Resolve(path);
+  return ReplaceAtomically(resolved, bytes, 0666, spelledExists ? &st : nullptr,
+                           false, true);
+}
+
+Status PosixDisk::Copy(std::string_view source, std::string_view destination) {
+  bool found = true;
+  const std::string to = Resolve(destination, &found);
+  std::string from;
+  const int fd = OpenForReading(source, from);
+  if (fd < 0) return Fail(errno);
+  std::string bytes;
+  mode_t mode = 0644;
+  if (Status read = ReadOpened(fd, bytes, &mode); !read.ok()) return read;
+  return ReplaceAtomically(to, bytes, mode, nullptr, !found, false);
+}
+
+Status PosixDisk::Remove(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  // Files only, as on Windows: a folder is never removed by this call.
+  if (::unlink(resolved.c_str()) == 0) return Status();
+  return Fail(errno == EISDIR ? EACCES : errno);
+}
+
+Status PosixDisk::MakeFolder(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  if (::mkdir(resolved.c_str(), 0777) == 0 || errno == EEXIST) return Status();
+  return Fail(errno);
+}
+
+// ---- The system's disk ----------------------------------------------------
+
+std::unique_ptr<Disk> NewSystemDisk() { return std::make_unique<PosixDisk>(); }
+
+Status CurrentDirectory(std::string& folder) {
+  std::vector<char> cwd(PATH_MAX + 1);
+  if (!::getcwd(cwd.data(), cwd.size())) return Fail(errno);
+  folder = cwd.data();
+  return Status();
+}
+
+}  // namespace platform

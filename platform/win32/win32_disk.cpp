@@ -1,0 +1,400 @@
+// The Windows backend of the Disk: folders listed in NTFS order, copies and
+// rewrites that replace files atomically with MoveFileExA.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/win32/win32_disk.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/name_matching.h"
+#include "platform/system_disk.h"
+
+namespace platform {
+
+namespace win32 {
+
+std::string SystemMessage(unsigned long code) {
+  char* text = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message =
+      length ? std::string(text, length) : "Error " + std::to_string(code);
+  if (text) ::LocalFree(text);
+  // "Access is denied.\r\n" reads like strerror's "Permission denied" once
+  // the line break and the full stop are gone.
+  while (!message.empty() && std::strchr(" \t\r\n.", message.back()))
+    message.pop_back();
+  return message;
+}
+
+}  // namespace win32
+
+namespace {
+
+// ---- Errors ---------------------------------------------------------------
+
+Status Fail(DWORD code) { return Status::Failure(win32::SystemMessage(code)); }
+
+Status FailLast() { return Fail(::GetLastError()); }
+
+bool AlreadyExists(DWORD code) {
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+// ---- Paths ----------------------------------------------------------------
+
+std::size_t LastSeparator(const std::string& path) {
+  return path.find_last_of("\\/");
+}
+
+// The folder part of `path`, separator included; "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = LastSeparator(path);
+  return separator == std::string::npos ? std::string()
+                                        : path.substr(0, separator + 1);
+}
+
+bool IsFolder(const char* path) {
+  DWORD attributes = ::GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// ---- Handles --------------------------------------------------------------
+
+// Closes a file or search handle on every way out, an out-of-memory
+// exception included: a leaked handle would keep the file or folder from
+// being replaced or deleted for as long as the program runs.
+class OwnedHandle {
+ public:
+  using Closer = BOOL(WINAPI*)(HANDLE);
+  explicit OwnedHandle(HANDLE handle, Closer close = ::CloseHandle)
+      : handle_(handle), close_(close) {}
+  ~OwnedHandle() {
+    if (valid()) close_(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Closes it now; false when closing failed (for a written file: the bytes
+  // may not have reached the disk).
+  bool Close() {
+    return close_(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+  }
+
+ private:
+  HANDLE handle_;
+  Closer close_;
+};
+
+// A temporary file beside a target, deleted on every way out unless it was
+// moved into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!moved_) ::DeleteFileA(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const char* path() const { return path_.c_str(); }
+  void MarkMoved() { moved_ = true; }
+
+ private:
+  std::string path_;
+  bool moved_ = false;
+};
+
+// Opens `path` for its attributes, following a link to what it leads to.
+// Attribute access only: a file that another program holds open for
+// writing still answers.
+HANDLE OpenForAttributes(const char* path) {
+  return ::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+// ---- Listing --------------------------------------------------------------
+
+// A link counts as what it leads to; a dangling one, or a device, is
+// nothing a profile could be.
+EntryKind KindOf(const std::string& folder, const char* name,
+                 DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    OwnedHandle target(OpenForAttributes((folder + name).c_str()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!target.valid() || !::GetFileInformationByHandle(target.get(), &info))
+      return EntryKind::kOther;
+    attributes = info.dwFileAttributes;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
+                                                 : EntryKind::kFile;
+}
+
+// ---- Atomic replacement ---------------------------------------------------
+
+// Moves the finished temporary file over the target in one step.
+Status MoveOver(TemporaryFile& temporary, const std::string& target) {
+  if (!::MoveFileExA(temporary.path(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return FailLast();
+  temporary.MarkMoved();
+  return Status();
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr))
+      return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// True when `target` is a file that could be replaced (not read-only) and
+// already holds exactly `bytes`: rewriting it would change nothing but its
+// times.
+bool HoldsExactly(const std::string& target, std::string_view bytes) {
+  const DWORD attributes = ::GetFileAttributesA(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  OwnedHandle file(
+      ::CreateFileA(target.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file.valid() || !::GetFileSizeEx(file.get(), &size) ||
+      static_cast<std::uint64_t>(size.QuadPart) != bytes.size())
+    return false;
+  char buffer[65536];
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) || n == 0 ||
+        n > bytes.size() || std::memcmp(buffer, bytes.data(), n) != 0)
+      return false;
+    bytes.remove_prefix(n);
+  }
+  // Nothing more: a file that grew meanwhile differs.
+  DWORD more = 0;
+  return ::ReadFile(file.get(), buffer, 1, &more, nullptr) && more == 0;
+}
+
+HANDLE OpenForReading(std::string_view path) {
+  return ::CreateFileA(std::string(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
+// so "*." never lists them, and they never end in ".dp". A name that exists
+// anyway (another disk of this process) makes the caller try the next.
+std::string Win32Disk::TemporaryNameBeside(const std::string& target) {
+  return FolderOf(target) + "~tolvex-" +
+         std::to_string(::GetCurrentProcessId()) + "-" +
+         std::to_string(nextTemporary_++) + ".tmp";
+}
+
+// The test hook sees "/" separators on every system, so a test names the
+// file it fails the same way for both backends.
+bool Win32Disk::RenameFails(const std::string& target) const {
+  if (!renameFault_) return false;
+  std::string forward = target;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  return renameFault_(forward);
+}
+
+Status Win32Disk::ReplaceAtomically(const std::string& target,
+                                    std::string_view bytes) {
+  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  if (HoldsExactly(target, bytes)) return Status();
+  std::string name;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; created == INVALID_HANDLE_VALUE && attempt < 100;
+       ++attempt) {
+    name = TemporaryNameBeside(target);
+    created = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+      error = ::GetLastError();
+      if (!AlreadyExists(error)) break;
+    }
+  }
+  OwnedHandle file(created);
+  if (!file.valid()) return Fail(error);
+  TemporaryFile temporary(std::move(name));
+  // Flushed before the rename, so that a crash leaves the old bytes or the
+  // new ones, never an empty file under the target's name.
+  if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get()))
+    return FailLast();
+  if (!file.Close()) return FailLast();
+  if (RenameFails(target))
+    return Status::Failure("Input/output error (injected)");
+  return MoveOver(temporary, target);
+}
+
+// ---- Listing --------------------------------------------------------------
+
+std::vector<Entry> Win32Disk::List(std::string_view pattern) {
+  const std::string path(pattern);
+  const std::string folder = FolderOf(path);
+  const std::string wildcard = path.substr(folder.size());
+
+  std::vector<Entry> entries;
+  WIN32_FIND_DATAA found;
+  if (wildcard.find_first_of("*?") == std::string::npos) {
+    // A plain name lists the entry alone, named as the folder spells it.
+    OwnedHandle find(::FindFirstFileA(path.c_str(), &found), ::FindClose);
+    if (!find.valid()) return entries;
+    entries.push_back({found.cFileName, KindOf(folder, found.cFileName,
+                                               found.dwFileAttributes)});
+    return entries;
+  }
+  // Windows' own matching also tries each entry's short 8.3 name, and
+  // some file systems list entries in any order: every entry is read, then
+  // selected and sorted here.
+  OwnedHandle find(::FindFirstFileA((folder + "*").c_str(), &found),
+                   ::FindClose);
+  if (!find.valid()) return entries;
+  do {
+    if (WildcardMatch(wildcard, found.cFileName))
+      entries.push_back({found.cFileName, KindOf(folder, found.cFileName,
+                                                 found.dwFileAttributes)});
+  } while (::FindNextFileA(find.get(), &found));
+  find.Close();
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return NtfsLess(a.name, b.name);
+  });
+  return entries;
+}
+
+bool Win32Disk::Exists(std::string_view path) {
+  return ::GetFileAttributesA(std::string(path).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- Files and folders ----------------------------------------------------
+
+bool Win32Disk::CanRead(std::string_view path) {
+  OwnedHandle file(OpenForReading(path));
+  return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
+Status Win32Disk::Read(std::string_view path, std::string& bytes) {
+  OwnedHandle file(OpenForReading(path));
+  if (!file.valid()) return FailLast();
+  bytes.clear();
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(file.get(), &size))
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+      return FailLast();
+    if (n == 0) return Status();
+    bytes.append(buffer, n);
+  }
+}
+
+bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
+  OwnedHandle file(OpenForAttributes(std::string(path).c_str()));
+  if (!file.valid()) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic,
+                                      sizeof basic))
+    return false;
+  auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode = join(info.nFileIndexHigh, info.nFileIndexLow);
+  stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = join(info.ftLastWriteTime.dwHighDateTime,
+                        info.ftLastWriteTime.dwLowDateTime);
+  stamp.changed = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+  return true;
+}
+
+Status Win32Disk::Replace(std::string_view path, std::string_view bytes) {
+  return ReplaceAtomically(std::string(path), bytes);
+}
+
+Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
+  const std::string from(source), target(destination);
+  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  // Windows' own copy keeps the source's attributes and times; it writes a
+  // temporary file beside the destination that then replaces it at once.
+  std::string name;
+  for (int attempt = 0;; ++attempt) {
+    name = TemporaryNameBeside(target);
+    if (::CopyFileA(from.c_str(), name.c_str(), TRUE)) break;
+    const DWORD error = ::GetLastError();
+    if (!AlreadyExists(error) || attempt == 99) return Fail(error);
+  }
+  TemporaryFile temporary(std::move(name));
+  if (RenameFails(target))
+    return Status::Failure("Input/output error (injected)");
+  return MoveOver(temporary, target);
+}
+
+Status Win32Disk::Remove(std::string_view path) {
+  // DeleteFileA refuses folders (access denied), as the runtime's remove.
+  if (::DeleteFileA(std::string(path).c_str())) return Status();
+  return FailLast();
+}
+
+Status Win32Disk::MakeFolder(std::string_view path) {
+  if (::CreateDirectoryA(std::string(path).c_str(), nullptr)) return Status();
+  const DWORD error = ::GetLastError();
+  if (AlreadyExists(error)) return Status();
+  return Fail(error);
+}
+
+// ---- The system's disk ----------------------------------------------------
+
+std::unique_ptr<Disk> NewSystemDisk() { return std::make_unique<Win32Disk>(); }
+
+Status CurrentDirectory(std::string& folder) {
+  // Asked for its size first; another thread may change it meanwhile.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD needed = ::GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return FailLast();
+    std::string buffer(needed, '\0');
+    const DWORD length = ::GetCurrentDirectoryA(needed, buffer.data());
+    if (length == 0) return FailLast();
+    if (length < needed) {
+      buffer.resize(length);
+      folder = std::move(buffer);
+      return Status();
+    }
+  }
+  return Fail(ERROR_INSUFFICIENT_BUFFER);
+}
+
+}  // namespace platform

@@ -1,0 +1,473 @@
+// The rules every Disk follows, checked on each: the system's own backend in
+// a temporary folder, and the in-memory disk the other tests stand on, so
+// that a test passing on the one means the same on the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/system_disk.h"
+#include "support/folder_contents.h"
+#include "support/memory_disk.h"
+#include "support/scratch_folder.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+using platform::Entry;
+using platform::EntryKind;
+using platform::FileStamp;
+using platform::Status;
+using testing_support::MemoryDisk;
+using testing_support::ScratchFolder;
+
+constexpr EntryKind kFile = EntryKind::kFile;
+constexpr EntryKind kFolder = EntryKind::kFolder;
+constexpr EntryKind kOther = EntryKind::kOther;
+
+// A folder on one kind of disk where a test makes its entries, and how it
+// makes and inspects them behind the disk's back. Relative names use "/".
+class DiskPlace {
+ public:
+  virtual ~DiskPlace() = default;
+  virtual platform::Disk& disk() = 0;
+  // `relative` as the disk takes it, every separator a "\".
+  virtual std::string Path(std::string_view relative) const = 0;
+  virtual void WriteFile(std::string_view relative, std::string_view bytes) = 0;
+  virtual void MakeFolder(std::string_view relative) = 0;
+  virtual std::string FileText(std::string_view relative) = 0;
+  // The names a folder holds, "." and ".." left out, sorted by their bytes.
+  virtual std::vector<std::string> Names(std::string_view folder) = 0;
+  // False where this disk cannot hold such an entry, or this user cannot
+  // make a file read-only for itself: the test is skipped.
+  virtual bool MakeDevice(std::string_view relative) = 0;
+  virtual bool MakeNameWithBackslash(std::string_view folder,
+                                     std::string_view name) = 0;
+  virtual bool MakeReadOnly(std::string_view relative) = 0;
+  // Whether a failure gives strerror's reason ("Permission denied"), as
+  // the POSIX backend and the in-memory disk do; the Windows backend gives
+  // the system's message.
+  virtual bool posixReasons() const = 0;
+};
+
+class MemoryPlace : public DiskPlace {
+ public:
+  platform::Disk& disk() override { return disk_; }
+  std::string Path(std::string_view relative) const override {
+    std::string path = "C:\\Games\\CFS2\\" + std::string(relative);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
+  void WriteFile(std::string_view relative, std::string_view bytes) override {
+    disk_.WriteFile(Path(relative), bytes);
+  }
+  void MakeFolder(std::string_view relative) override {
+    disk_.MakeFolders(Path(relative));
+  }
+  std::string FileText(std::string_view relative) override {
+    return disk_.FileText(Path(relative));
+  }
+  std::vector<std::string> Names(std::string_view folder) override {
+    std::vector<std::string> names = disk_.Names(Path(folder));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool MakeDevice(std::string_view relative) override {
+    disk_.MakeDevice(Path(relative));
+    return true;
+  }
+  bool MakeNameWithBackslash(std::string_view, std::string_view) override {
+    return false;  // its paths take every "\" for a separator
+  }
+  bool MakeReadOnly(std::string_view relative) override {
+    disk_.SetReadOnly(Path(relative));
+    return true;
+  }
+  bool posixReasons() const override { return true; }
+
+ private:
+  MemoryDisk disk_;
+};
+
+// The system's backend on a real temporary folder.
+class SystemPlace : public DiskPlace {
+ public:
+  SystemPlace() : disk_(platform::NewSystemDisk()) {}
+  ~SystemPlace() override {
+#if defined(_WIN32)
+    for (const std::string& path : readOnly_)
+      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#elif defined(__linux__)
+    if (switchedUser_) {
+      const int restored = ::setresuid(0, 0, 0);
+      (void)restored;
+    }
+#endif
+  }
+
+  platform::Disk& disk() override { return *disk_; }
+  std::string Path(std::string_view relative) const override {
+    return scratch_.DiskPath(relative);
+  }
+  void WriteFile(std::string_view relative, std::string_view bytes) override {
+    scratch_.Write(relative, bytes);
+  }
+  void MakeFolder(std::string_view relative) override {
+    scratch_.MakeFolder(relative);
+  }
+  std::string FileText(std::string_view relative) override {
+    return scratch_.Read(relative);
+  }
+  std::vector<std::string> Names(std::string_view folder) override {
+    return testing_support::FilesIn(scratch_.path() / fs::path(folder));
+  }
+  bool MakeDevice(std::string_view relative) override {
+#if defined(_WIN32)
+    (void)relative;
+    return false;
+#else
+    return ::mkfifo((scratch_.path() / fs::path(relative)).c_str(), 0644) == 0;
+#endif
+  }
+  bool MakeNameWithBackslash(std::string_view folder,
+                             std::string_view name) override {
+#if defined(_WIN32)
+    (void)folder, (void)name;
+    return false;
+#else
+    std::ofstream(scratch_.path() / fs::path(folder) / fs::path(name)) << "x";
+    return true;
+#endif
+  }
+  bool MakeReadOnly(std::string_view relative) override {
+    const fs::path file = scratch_.path() / fs::path(relative);
+#if defined(_WIN32)
+    // Wine keeps the read-only attribute in the Unix permission bits, which
+    // root (the CI's user) does not obey.
+    if (::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+      return false;
+    readOnly_.push_back(file.string());
+    return ::SetFileAttributesA(file.string().c_str(),
+                                FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                              fs::perms::others_read);
+    if (::geteuid() != 0) return true;
+#if defined(__linux__)
+    // Root writes any file, so root sees the refusal as an ordinary user
+    // (nobody) does, in a folder that user may write in, until the place
+    // goes; the saved id takes it back to root.
+    fs::permissions(scratch_.path(), fs::perms::all);
+    switchedUser_ = ::setresuid(65534, 65534, 0) == 0;
+    return switchedUser_;
+#else
+    return false;
+#endif
+#endif
+  }
+  bool posixReasons() const override {
+#if defined(_WIN32)
+    return false;
+#else
+    return true;
+#endif
+  }
+
+ private:
+  ScratchFolder scratch_;
+  std::unique_ptr<platform::Disk> disk_;
+#if defined(_WIN32)
+  std::vector<std::string> readOnly_;
+#else
+  bool switchedUser_ = false;
+#endif
+};
+
+struct DiskKind {
+  const char* name;
+  std::function<std::unique_ptr<DiskPlace>()> make;
+};
+
+void PrintTo(const DiskKind& kind, std::ostream* out) { *out << kind.name; }
+
+class DiskConformanceTest : public testing::TestWithParam<DiskKind> {
+ protected:
+  void SetUp() override { place_ = GetParam().make(); }
+
+  platform::Disk& disk() { return place_->disk(); }
+  std::string Path(std::string_view relative) const {
+    return place_->Path(relative);
+  }
+  // A failure, with strerror's reason where the disk gives that.
+  void ExpectFailure(const Status& status, const char* posixReason) {
+    ASSERT_FALSE(status.ok());
+    if (place_->posixReasons())
+      EXPECT_EQ(status.text(), posixReason);
+    else
+      EXPECT_FALSE(status.text().empty());
+  }
+  std::vector<Entry> Listed(std::string_view relative) {
+    return disk().List(Path(relative));
+  }
+
+  std::unique_ptr<DiskPlace> place_;
+};
+
+TEST_P(DiskConformanceTest, EveryComponentIsFoundIgnoringLetterCase) {
+  place_->WriteFile("Objects_DP/BUNKER.DP", "bunker");
+  place_->WriteFile("Ships/Yamato/Yamato.DP", "yamato");
+  struct Case {
+    const char* spelled;
+    const char* bytes;  // null: there is no such file
+    const char* name;   // as the folder spells it
+  } cases[] = {
+      {"objects_dp/bunker.dp", "bunker", "BUNKER.DP"},
+      {"OBJECTS_DP/Bunker.Dp", "bunker", "BUNKER.DP"},
+      {"SHIPS/yamato/YAMATO.dp", "yamato", "Yamato.DP"},
+      {"ships/YAMATO/../../Objects_DP/./bunker.DP", "bunker", "BUNKER.DP"},
+      {"objects_dp/tower.dp", nullptr, nullptr},
+      {"missing/bunker.dp", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spelled);
+    const std::string path = Path(c.spelled);
+    std::string bytes;
+    FileStamp stamp;
+    if (c.bytes) {
+      ASSERT_TRUE(disk().Read(path, bytes).ok());
+      EXPECT_EQ(bytes, c.bytes);
+      EXPECT_TRUE(disk().Exists(path));
+      EXPECT_TRUE(disk().CanRead(path));
+      EXPECT_TRUE(disk().Stamp(path, stamp));
+      EXPECT_EQ(disk().List(path), (std::vector<Entry>{{c.name, kFile}}));
+    } else {
+      ExpectFailure(disk().Read(path, bytes), "No such file or directory");
+      EXPECT_FALSE(disk().Exists(path));
+      EXPECT_FALSE(disk().CanRead(path));
+      EXPECT_FALSE(disk().Stamp(path, stamp));
+      EXPECT_EQ(disk().List(path), std::vector<Entry>{});
+    }
+  }
+}
+
+// Windows would act on the one file whatever the spelling; a case-sensitive
+// file system would make a second one beside it.
+TEST_P(DiskConformanceTest, WritesActOnTheEntryInItsOwnCase) {
+  place_->WriteFile("Objects_DP/BUNKER.DP", "old");
+  place_->WriteFile("source.dp", "copied");
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/bunker.dp"), "replaced").ok());
+  EXPECT_EQ(place_->FileText("Objects_DP/BUNKER.DP"), "replaced");
+  ASSERT_TRUE(
+      disk().Copy(Path("SOURCE.DP"), Path("OBJECTS_DP/Bunker.dp")).ok());
+  EXPECT_EQ(place_->FileText("Objects_DP/BUNKER.DP"), "copied");
+  ASSERT_TRUE(disk().MakeFolder(Path("OBJECTS_DP")).ok());
+  // A new name in a folder spelled otherwise is made as the caller spells
+  // it, in that folder.
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/Tower.dp"), "tower").ok());
+  ASSERT_TRUE(disk().MakeFolder(Path("OBJECTS_DP/Sub")).ok());
+  EXPECT_EQ(place_->Names("Objects_DP"),
+            (std::vector<std::string>{"BUNKER.DP", "Sub", "Tower.dp"}));
+  ASSERT_TRUE(disk().Remove(Path("objects_dp/TOWER.DP")).ok());
+  EXPECT_EQ(place_->Names("Objects_DP"),
+            (std::vector<std::string>{"BUNKER.DP", "Sub"}));
+  EXPECT_EQ(place_->Names(""),
+            (std::vector<std::string>{"Objects_DP", "source.dp"}));
+}
+
+TEST_P(DiskConformanceTest, ListsByPatternInNtfsOrder) {
+  // Made in an order unlike the listed one.
+  for (const char* name : {"b.dp", "A_B.dp", "AAB.dp", "a.DP", "c.cdp",
+                           "notes.txt", "ship", ".hidden"})
+    place_->WriteFile(std::string("objects_dp/") + name, "x");
+  place_->MakeFolder("objects_dp/yamato");
+  place_->MakeFolder("objects_dp/x.dp");
+  struct Case {
+    const char* pattern;
+    std::vector<Entry> entries;
+  } cases[] = {
+      // "_" sorts after the letters once they are folded to upper case; a
+      // folder whose name matches is listed as a folder.
+      {"objects_dp/*.dp",
+       {{"a.DP", kFile},
+        {"AAB.dp", kFile},
+        {"A_B.dp", kFile},
+        {"b.dp", kFile},
+        {"x.dp", kFolder}}},
+      {"OBJECTS_DP/*.",
+       {{".", kFolder}, {"..", kFolder}, {"ship", kFile}, {"yamato", kFolder}}},
+      {"Objects_Dp/*.CDP", {{"c.cdp", kFile}}},
+      {"objects_dp/NOTES.TXT", {{"notes.txt", kFile}}},
+      {"objects_dp/YAMATO", {{"yamato", kFolder}}},
+      {"objects_dp/*.mis", {}},
+      {"objects_dp/missing.dp", {}},
+      {"missing/*.dp", {}},
+      {"objects_dp/ship/*.dp", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Listed(c.pattern), c.entries);
+  }
+}
+
+TEST_P(DiskConformanceTest, ADeviceIsListedButNeverRead) {
+  place_->WriteFile("objects_dp/a.dp", "x");
+  if (!place_->MakeDevice("objects_dp/pipe.dp"))
+    GTEST_SKIP() << "this disk holds no devices";
+  EXPECT_EQ(Listed("objects_dp/*.dp"),
+            (std::vector<Entry>{{"a.dp", kFile}, {"pipe.dp", kOther}}));
+  const std::string pipe = Path("OBJECTS_DP/PIPE.DP");
+  std::string bytes;
+  ExpectFailure(disk().Read(pipe, bytes), "Not a regular file");
+  FileStamp stamp;
+  EXPECT_FALSE(disk().Stamp(pipe, stamp));
+  EXPECT_FALSE(disk().CanRead(pipe));
+  EXPECT_TRUE(disk().Exists(pipe));
+}
+
+// "\" is a separator in every path the program forms: such a name, listed,
+// would lead elsewhere ("..\x.dp").
+TEST_P(DiskConformanceTest, ANameHoldingABackslashIsNeverListed) {
+  place_->WriteFile("objects_dp/a.dp", "x");
+  if (!place_->MakeNameWithBackslash("objects_dp", "..\\x.dp"))
+    GTEST_SKIP() << "this disk holds no such name";
+  EXPECT_EQ(Listed("objects_dp/*.dp"), (std::vector<Entry>{{"a.dp", kFile}}));
+  EXPECT_EQ(
+      Listed("objects_dp/*"),
+      (std::vector<Entry>{{".", kFolder}, {"..", kFolder}, {"a.dp", kFile}}));
+}
+
+TEST_P(DiskConformanceTest,
+       ReplaceSwapsTheWholeFileAndKeepsOneHoldingTheBytes) {
+  const std::string file = Path("objects_dp/a.dp");
+  place_->MakeFolder("objects_dp");
+  ASSERT_TRUE(disk().Replace(file, "same").ok());
+  FileStamp before, after;
+  ASSERT_TRUE(disk().Stamp(file, before));
+  // The bytes it holds: nothing changes, not even the stamp.
+  ASSERT_TRUE(disk().Replace(file, "same").ok());
+  ASSERT_TRUE(disk().Stamp(file, after));
+  EXPECT_EQ(after, before);
+  // Any other bytes, of the same size or not, replace it.
+  for (const char* bytes : {"sane", "same\r\n", "sam", "", "last"}) {
+    SCOPED_TRACE(bytes);
+    ASSERT_TRUE(disk().Replace(file, bytes).ok());
+    EXPECT_EQ(place_->FileText("objects_dp/a.dp"), bytes);
+    ASSERT_TRUE(disk().Stamp(file, after));
+    EXPECT_NE(after, before);
+    before = after;
+  }
+  // No temporary file stays, and none would be listed as a profile.
+  EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"a.dp"});
+  EXPECT_EQ(Listed("objects_dp/*.dp"), (std::vector<Entry>{{"a.dp", kFile}}));
+
+  ExpectFailure(disk().Replace(Path("missing/a.dp"), "x"),
+                "No such file or directory");
+  EXPECT_FALSE(disk().Exists(Path("missing")));
+  // A folder is neither replaced nor read.
+  ExpectFailure(disk().Replace(Path("objects_dp"), "x"), "Is a directory");
+  EXPECT_EQ(Listed("objects_dp"),
+            (std::vector<Entry>{{"objects_dp", kFolder}}));
+  std::string bytes;
+  ExpectFailure(disk().Read(Path("objects_dp"), bytes), "Is a directory");
+  EXPECT_FALSE(disk().CanRead(Path("objects_dp")));
+  EXPECT_FALSE(disk().Stamp(Path("objects_dp"), after));
+}
+
+TEST_P(DiskConformanceTest, CopyReplacesTheDestinationWhole) {
+  place_->WriteFile("source.dp", "copied");
+  place_->WriteFile("backups/a.dp", "old");
+  place_->MakeFolder("backups/folder.dp");
+  ASSERT_TRUE(disk().Copy(Path("source.dp"), Path("backups/new.dp")).ok());
+  ASSERT_TRUE(disk().Copy(Path("source.dp"), Path("backups/a.dp")).ok());
+  EXPECT_EQ(place_->FileText("backups/new.dp"), "copied");
+  EXPECT_EQ(place_->FileText("backups/a.dp"), "copied");
+  EXPECT_EQ(place_->FileText("source.dp"), "copied");
+
+  ExpectFailure(disk().Copy(Path("missing.dp"), Path("backups/a.dp")),
+                "No such file or directory");
+  ExpectFailure(disk().Copy(Path("backups/folder.dp"), Path("backups/b.dp")),
+                "Is a directory");
+  ExpectFailure(disk().Copy(Path("source.dp"), Path("backups/folder.dp")),
+                "Is a directory");
+  ExpectFailure(disk().Copy(Path("source.dp"), Path("missing/a.dp")),
+                "No such file or directory");
+  EXPECT_EQ(place_->Names("backups"),
+            (std::vector<std::string>{"a.dp", "folder.dp", "new.dp"}));
+  EXPECT_EQ(Listed("backups/folder.dp"),
+            (std::vector<Entry>{{"folder.dp", kFolder}}));
+}
+
+// Windows will not replace a read-only file, and neither does any disk:
+// a file the user made read-only stays as it is, even when the bytes would
+// not change.
+TEST_P(DiskConformanceTest, AReadOnlyFileIsNeitherReplacedNorCopiedOver) {
+  place_->WriteFile("objects_dp/locked.dp", "old");
+  place_->WriteFile("source.dp", "new");
+  if (!place_->MakeReadOnly("objects_dp/locked.dp"))
+    GTEST_SKIP() << "this user cannot make a file read-only for itself";
+  const std::string locked = Path("objects_dp/locked.dp");
+  ExpectFailure(disk().Replace(locked, "new"), "Permission denied");
+  ExpectFailure(disk().Replace(locked, "old"), "Permission denied");
+  ExpectFailure(disk().Copy(Path("source.dp"), locked), "Permission denied");
+  EXPECT_EQ(place_->FileText("objects_dp/locked.dp"), "old");
+  EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"locked.dp"});
+}
+
+TEST_P(DiskConformanceTest, RemoveDeletesFilesAndNeverAFolder) {
+  place_->WriteFile("backups/a.dp", "x");
+  place_->MakeFolder("backups/objects_dp");
+  ASSERT_TRUE(disk().Remove(Path("BACKUPS/A.DP")).ok());
+  EXPECT_FALSE(disk().Exists(Path("backups/a.dp")));
+  ExpectFailure(disk().Remove(Path("backups/objects_dp")), "Permission denied");
+  ExpectFailure(disk().Remove(Path("backups/a.dp")),
+                "No such file or directory");
+  EXPECT_EQ(place_->Names("backups"), std::vector<std::string>{"objects_dp"});
+}
+
+TEST_P(DiskConformanceTest, MakeFolderSucceedsWhereTheNameExists) {
+  place_->WriteFile("tolvex/tolvex.ini", "[MAIN]");
+  ASSERT_TRUE(disk().MakeFolder(Path("tolvex/Backups")).ok());
+  EXPECT_EQ(Listed("tolvex/backups"),
+            (std::vector<Entry>{{"Backups", kFolder}}));
+  for (const char* existing :
+       {"tolvex/Backups", "TOLVEX/BACKUPS", "tolvex/tolvex.ini"}) {
+    SCOPED_TRACE(existing);
+    EXPECT_TRUE(disk().MakeFolder(Path(existing)).ok());
+  }
+  EXPECT_EQ(place_->Names("tolvex"),
+            (std::vector<std::string>{"Backups", "tolvex.ini"}));
+  EXPECT_EQ(place_->FileText("tolvex/tolvex.ini"), "[MAIN]");
+  ExpectFailure(disk().MakeFolder(Path("missing/backups")),
+                "No such file or directory");
+}
+
+std::string KindName(const testing::TestParamInfo<DiskKind>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, DiskConformanceTest,
+    testing::Values(
+        DiskKind{"Memory", [] { return std::make_unique<MemoryPlace>(); }},
+        DiskKind{"System", [] { return std::make_unique<SystemPlace>(); }}),
+    KindName);
+
+}  // namespace

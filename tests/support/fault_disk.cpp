@@ -1,0 +1,109 @@
+// The fault-injecting Disk: every call is recorded, then either fails as
+// chosen or goes to the wrapped disk.
+#include "support/fault_disk.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+using platform::Status;
+
+const char* OpName(DiskOp op) {
+  switch (op) {
+    case DiskOp::kList:
+      return "List";
+    case DiskOp::kExists:
+      return "Exists";
+    case DiskOp::kCanRead:
+      return "CanRead";
+    case DiskOp::kRead:
+      return "Read";
+    case DiskOp::kStamp:
+      return "Stamp";
+    case DiskOp::kReplace:
+      return "Replace";
+    case DiskOp::kCopy:
+      return "Copy";
+    case DiskOp::kRemove:
+      return "Remove";
+    case DiskOp::kMakeFolder:
+      return "MakeFolder";
+  }
+  return "?";
+}
+
+void FaultDisk::FailWhen(DiskOp op, PathTest test) {
+  rules_.push_back({op, std::move(test)});
+}
+
+void FaultDisk::FailCall(std::size_t n) { failingCalls_.push_back(n); }
+
+void FaultDisk::ClearFaults() {
+  rules_.clear();
+  failingCalls_.clear();
+}
+
+std::size_t FaultDisk::Count(DiskOp op) const {
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(),
+                    [op](const DiskCall& call) { return call.op == op; }));
+}
+
+bool FaultDisk::Record(DiskOp op, std::string_view path,
+                       std::string_view source) {
+  DiskCall call{op, std::string(path), std::string(source), false};
+  const std::size_t number = calls_.size() + 1;
+  call.failed =
+      std::find(failingCalls_.begin(), failingCalls_.end(), number) !=
+          failingCalls_.end() ||
+      std::any_of(rules_.begin(), rules_.end(), [&](const Rule& rule) {
+        return rule.op == op && (!rule.test || rule.test(call.path));
+      });
+  calls_.push_back(call);
+  return call.failed;
+}
+
+std::vector<platform::Entry> FaultDisk::List(std::string_view pattern) {
+  if (Record(DiskOp::kList, pattern)) return {};
+  return disk_.List(pattern);
+}
+
+bool FaultDisk::Exists(std::string_view path) {
+  return !Record(DiskOp::kExists, path) && disk_.Exists(path);
+}
+
+bool FaultDisk::CanRead(std::string_view path) {
+  return !Record(DiskOp::kCanRead, path) && disk_.CanRead(path);
+}
+
+Status FaultDisk::Read(std::string_view path, std::string& bytes) {
+  if (Record(DiskOp::kRead, path)) return Status::Failure(kInjectedFault);
+  return disk_.Read(path, bytes);
+}
+
+bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
+  return !Record(DiskOp::kStamp, path) && disk_.Stamp(path, stamp);
+}
+
+Status FaultDisk::Replace(std::string_view path, std::string_view bytes) {
+  if (Record(DiskOp::kReplace, path)) return Status::Failure(kInjectedFault);
+  return disk_.Replace(path, bytes);
+}
+
+Status FaultDisk::Copy(std::string_view source, std::string_view destination) {
+  if (Record(DiskOp::kCopy, destination, source))
+    return Status::Failure(kInjectedFault);
+  return disk_.Copy(source, destination);
+}
+
+Status FaultDisk::Remove(std::string_view path) {
+  if (Record(DiskOp::kRemove, path)) return Status::Failure(kInjectedFault);
+  return disk_.Remove(path);
+}
+
+Status FaultDisk::MakeFolder(std::string_view path) {
+  if (Record(DiskOp::kMakeFolder, path)) return Status::Failure(kInjectedFault);
+  return disk_.MakeFolder(path);
+}
+
+}  // namespace testing_support

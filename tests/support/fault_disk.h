@@ -1,0 +1,94 @@
+// A Disk that wraps another, for tests: records every call in order and
+// fails the calls a test chooses, as a failing disk would.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace testing_support {
+
+// The reason an injected failure gives.
+inline constexpr const char* kInjectedFault = "Input/output error (injected)";
+
+enum class DiskOp {
+  kList,
+  kExists,
+  kCanRead,
+  kRead,
+  kStamp,
+  kReplace,
+  kCopy,
+  kRemove,
+  kMakeFolder,
+};
+
+const char* OpName(DiskOp op);  // "List", "Read", ...
+
+struct DiskCall {
+  DiskOp op = DiskOp::kRead;
+  // The path the call names as the caller spelled it; for a Copy, the
+  // destination (the file written).
+  std::string path;
+  std::string source;   // a Copy's source; "" for other calls
+  bool failed = false;  // this call was made to fail
+  bool operator==(const DiskCall&) const = default;
+};
+
+class FaultDisk : public platform::Disk {
+ public:
+  explicit FaultDisk(platform::Disk& disk) : disk_(disk) {}
+
+  // A failing call does not reach the wrapped disk. One that returns a
+  // Status gives Status::Failure(kInjectedFault); List gives no entries,
+  // Exists, CanRead and Stamp false: what a folder or file that cannot be
+  // read gives.
+  std::vector<platform::Entry> List(std::string_view pattern) override;
+  bool Exists(std::string_view path) override;
+  bool CanRead(std::string_view path) override;
+  platform::Status Read(std::string_view path, std::string& bytes) override;
+  bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
+  platform::Status Replace(std::string_view path,
+                           std::string_view bytes) override;
+  platform::Status Copy(std::string_view source,
+                        std::string_view destination) override;
+  platform::Status Remove(std::string_view path) override;
+  platform::Status MakeFolder(std::string_view path) override;
+
+  using PathTest = std::function<bool(const std::string& path)>;
+  // Fails every later call of `op` whose path passes `test` (every one
+  // when it is empty). Rules add up.
+  void FailWhen(DiskOp op, PathTest test = {});
+  // Fails the call that will be `calls()[n - 1]`: the `n`th counted from
+  // 1 since the start or the last ClearCalls (`calls().size() + 1` is the
+  // next one).
+  void FailCall(std::size_t n);
+  // Fails nothing from now on.
+  void ClearFaults();
+
+  // Every call so far, in order.
+  const std::vector<DiskCall>& calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  // How many calls of `op` were made.
+  std::size_t Count(DiskOp op) const;
+
+ private:
+  // Records the call; true when it is to fail.
+  bool Record(DiskOp op, std::string_view path, std::string_view source = {});
+
+  struct Rule {
+    DiskOp op;
+    PathTest test;
+  };
+
+  platform::Disk& disk_;
+  std::vector<DiskCall> calls_;
+  std::vector<Rule> rules_;
+  std::vector<std::size_t> failingCalls_;
+};
+
+}  // namespace testing_support

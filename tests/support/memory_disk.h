@@ -1,0 +1,112 @@
+// A Disk held in memory, for tests: folders, files and devices under one
+// root, following the rules the real backends follow.
+//
+// Paths are resolved as the backends resolve them: "\" or "/" separators,
+// "." and ".." steps taken by name (as Windows does), every component
+// matched ignoring ASCII letter case. There is no current folder: a
+// relative path starts at the root, like an absolute one; "C:" is a folder
+// like any other. Names that fold alike cannot both exist, as on NTFS.
+// Listings come in NTFS order, with "." and ".." for "*."; a device is
+// listed as kOther and never read. A read-only file refuses Replace and
+// Copy over it; Remove deletes it, as the POSIX backend does. Every write
+// gives the file a new stamp; Replace with the bytes a file holds leaves it
+// as it is. A reason text is the one the POSIX backend gives.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace testing_support {
+
+class MemoryDisk : public platform::Disk {
+ public:
+  MemoryDisk();
+
+  std::vector<platform::Entry> List(std::string_view pattern) override;
+  bool Exists(std::string_view path) override;
+  bool CanRead(std::string_view path) override;
+  platform::Status Read(std::string_view path, std::string& bytes) override;
+  bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
+  platform::Status Replace(std::string_view path,
+                           std::string_view bytes) override;
+  platform::Status Copy(std::string_view source,
+                        std::string_view destination) override;
+  platform::Status Remove(std::string_view path) override;
+  platform::Status MakeFolder(std::string_view path) override;
+
+  // ---- Setting up and looking (what another program would do) ----------
+
+  // Writes the file, making every missing folder on the way; an existing
+  // file keeps its spelling and read-only flag and gets a new stamp.
+  void WriteFile(std::string_view path, std::string_view bytes);
+  // Makes every missing folder of the path.
+  void MakeFolders(std::string_view path);
+  // A device (or a pipe): listed as kOther, never read or stamped.
+  void MakeDevice(std::string_view path);
+  // Sets or clears a file's read-only flag.
+  void SetReadOnly(std::string_view path, bool readOnly = true);
+  // Removes an entry of any kind, with everything below a folder.
+  void Erase(std::string_view path);
+
+  // The bytes of a file; "" for anything else (FileExists tells).
+  std::string FileText(std::string_view path) const;
+  bool FileExists(std::string_view path) const;
+  bool FolderExists(std::string_view path) const;
+
+  // One entry as the disk holds it.
+  struct Item {
+    std::string path;  // full path as spelled, "\" separators
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    std::string bytes;  // a file's
+    bool readOnly = false;
+    bool operator==(const Item&) const = default;
+  };
+  // Every entry below the root, a folder before what it holds, in NTFS
+  // order within a folder.
+  std::vector<Item> Everything() const;
+  // The names a folder holds, as spelled, in NTFS order; "." and ".." left
+  // out. Empty when it is no folder.
+  std::vector<std::string> Names(std::string_view folder) const;
+
+ private:
+  // One entry. Kept flat, by the folded full path ("GAME\OBJECTS_DP\A.DP";
+  // "" is the root), so that a later model of what is durable can keep a
+  // second such map.
+  struct Node {
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    std::string name;  // the last component as spelled
+    std::string bytes;
+    bool readOnly = false;
+    std::uint64_t id = 0;       // a new one for each new file, as an inode
+    std::uint64_t version = 0;  // a new one for each write
+  };
+
+  struct Resolved {
+    std::vector<std::string> components;  // as spelled, ".." steps taken
+    std::string key;                      // folded full path
+    std::string name;       // last component as spelled in the path
+    std::string parentKey;  // folded path of its folder
+  };
+  static Resolved Resolve(std::string_view path);
+  const Node* Find(const std::string& key) const;
+  Node* Find(const std::string& key);
+  // Why a new entry at `at` cannot be made: "" when its folder exists.
+  std::string MissingFolder(const Resolved& at) const;
+  Node& Put(const Resolved& at, platform::EntryKind kind);
+  // Makes the missing folders among the first `count` components.
+  void MakeFolders(const std::vector<std::string>& components,
+                   std::size_t count);
+  void Write(Node& node, std::string bytes);
+  std::vector<std::string> ChildKeys(const std::string& folderKey) const;
+  std::string SpelledPath(const std::string& key) const;
+
+  std::map<std::string, Node> nodes_;
+  std::uint64_t clock_ = 0;
+};
+
+}  // namespace testing_support
