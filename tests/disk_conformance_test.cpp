@@ -177,7 +177,8 @@ class SystemPlace : public DiskPlace {
     // goes; the saved id takes it back to root.
     fs::permissions(scratch_.path(), fs::perms::all);
     switchedUser_ = ::setresuid(65534, 65534, 0) == 0;
-    return switchedUser_;
+    // A temporary folder that user cannot reach would refuse every write.
+    return switchedUser_ && ::access(scratch_.path().c_str(), W_OK | X_OK) == 0;
 #else
     return false;
 #endif
