@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/layout.h"
+#include "platform/status.h"
+#include "support/disk_calls.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
 
 constexpr const char* kBackupCaption = "Unable to complete backup";
 const std::string kNotice = "FYI: DP's successfully backed up.";
@@ -46,9 +50,9 @@ void WriteCfs2Install(const InstallFixture& install) {
 TEST(BackupTest, FirstRunCopiesGunCarryingProfilesAndMarksCompletion) {
   InstallFixture install;
   WriteCfs2Install(install);
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(1), 0);
-  EXPECT_EQ(g_edition, kEditionCfs2);
+  const auto& recorder = install.recorder;
+  EXPECT_EQ(install.Backup(1), 0);
+  EXPECT_EQ(install.install().edition, kEditionCfs2);
   EXPECT_EQ(Tree(install.work() / "backups"),
             (std::vector<std::string>{
                 "objects_dp/", "objects_dp/PILLBOX.DP", "objects_dp/bunker.dp",
@@ -57,16 +61,16 @@ TEST(BackupTest, FirstRunCopiesGunCarryingProfilesAndMarksCompletion) {
             install.Read("objects_dp/bunker.dp"));
   EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=4\r\n");
   ASSERT_EQ(recorder.Lines(), std::vector<std::string>{kNotice});
-  EXPECT_EQ(recorder.messages[0].owner, nullptr);
-  EXPECT_EQ(recorder.messages[0].style, platform::kMbIconInformation);
+  // The program's own notice, not its window's: it comes before the window.
+  EXPECT_TRUE(recorder.messages[0].ownerless);
+  EXPECT_EQ(recorder.messages[0].kind, MessageKind::kNotice);
 }
 
 TEST(BackupTest, NoNoticeForReBackup) {
   InstallFixture install;
   WriteCfs2Install(install);
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_EQ(install.Backup(0), 0);
+  EXPECT_TRUE(install.recorder.messages.empty());
   EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
 }
 
@@ -74,22 +78,25 @@ TEST(BackupTest, PresentStateFileCopiesNothingButStillDetectsTheEdition) {
   InstallFixture install(1);
   WriteCfs2Install(install);
   install.Write("tolvex/tolvex.ini", "[MAIN]\nLAST_SAVE=2\n");
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(1), 0);
-  EXPECT_EQ(g_edition, kEditionCfs);
+  EXPECT_EQ(install.Backup(1), 0);
+  EXPECT_EQ(install.install().edition, kEditionCfs);
   EXPECT_FALSE(install.Exists("tolvex/backups"));
-  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_TRUE(install.recorder.messages.empty());
 
   install.Remove("combatfs.exe");
-  EXPECT_EQ(BackupGameProfiles(1), 1);
-  EXPECT_EQ(g_edition, kEditionCfs);  // unchanged by the failed detection
-  ASSERT_EQ(recorder.messages.size(), 1u);
-  EXPECT_EQ(recorder.messages[0].caption, "Error");
-  EXPECT_EQ(recorder.messages[0].text,
+  // The failure comes back to the caller, which shows it; the backup shows
+  // nothing itself.
+  const platform::Status failed = BackupGameProfiles(install.install(), 1);
+  EXPECT_FALSE(failed.ok());
+  // Unchanged by the failed detection.
+  EXPECT_EQ(install.install().edition, kEditionCfs);
+  EXPECT_EQ(failed.caption(), "Error");
+  EXPECT_EQ(failed.text(),
             "Invalid installation!!!\nCould not locate CFS or CFS2 "
             "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS "
             "or CFS2 folder");
-  EXPECT_EQ(recorder.messages[0].owner, InstallFixture::OwnerMarker());
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << ::testing::PrintToString(install.recorder.Lines());
   EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
 }
 
@@ -97,9 +104,8 @@ TEST(BackupTest, BothExecutablesMeanCfsWhichHasNoShips) {
   InstallFixture install(2);
   WriteCfs2Install(install);
   install.WriteRaw("COMBATFS.EXE", "");
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_EQ(g_edition, kEditionCfs);
+  EXPECT_EQ(install.Backup(0), 0);
+  EXPECT_EQ(install.install().edition, kEditionCfs);
   EXPECT_EQ(Tree(install.work() / "backups"),
             (std::vector<std::string>{"objects_dp/", "objects_dp/PILLBOX.DP",
                                       "objects_dp/bunker.dp"}));
@@ -111,9 +117,8 @@ TEST(BackupTest, LetterCaseOfEveryNameIsIgnored) {
   install.Write("OBJECTS_DP/BUNKER.DP", InstallFixture::Profile(true, 1));
   install.Write("Ships/Yamato/SHIP.CFG", "[fltsim.0]\nsim=Yamato\n");
   install.Write("Ships/Yamato/YAMATO.DP", InstallFixture::Profile(true, 2));
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0)
-      << ::testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(install.Backup(0), 0)
+      << ::testing::PrintToString(install.recorder.Lines());
   // Object names keep the enumeration's case; ship profiles the SIM value's,
   // with a lower-case ".dp".
   EXPECT_EQ(
@@ -137,10 +142,9 @@ TEST(BackupTest, ShipConfigurationsEdgeCases) {
   // folder with a dot is not listed at all.
   install.Write("ships/stray", "x");
   install.Write("ships/v1.5/ship.cfg", InstallFixture::ShipConfig({"gone"}));
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0)
-      << ::testing::PrintToString(recorder.Lines());
-  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_EQ(install.Backup(0), 0)
+      << ::testing::PrintToString(install.recorder.Lines());
+  EXPECT_TRUE(install.recorder.messages.empty());
   EXPECT_EQ(Tree(install.work() / "backups" / "ships"),
             (std::vector<std::string>{"kongo/", "kongo/kongo.dp"}));
 }
@@ -151,8 +155,7 @@ TEST(BackupTest, ProfilesWithoutGunsMakeNoShipFolderAndStillSucceed) {
   install.Write("objects_dp/empty.dp", "[GUNS.0]\nGUN.0=\n");
   install.Write("ships/barge/ship.cfg", InstallFixture::ShipConfig({"barge"}));
   install.Write("ships/barge/barge.dp", InstallFixture::Profile(false));
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
+  EXPECT_EQ(install.Backup(0), 0);
   EXPECT_EQ(Tree(install.work() / "backups"),
             (std::vector<std::string>{"objects_dp/", "ships/"}));
 }
@@ -190,9 +193,8 @@ TEST(BackupTest, FailuresShowTheirMessageAndWriteNoStateFile) {
     SCOPED_TRACE(c.name);
     InstallFixture install;
     for (const auto& [path, text] : c.files) install.Write(path, text);
-    MessageRecorder recorder;
-    EXPECT_EQ(BackupGameProfiles(1), 1);
-    EXPECT_EQ(recorder.Lines(),
+    EXPECT_EQ(install.Backup(1), 1);
+    EXPECT_EQ(install.recorder.Lines(),
               std::vector<std::string>{std::string(kBackupCaption) + ": " +
                                        c.message});
     EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
@@ -200,26 +202,22 @@ TEST(BackupTest, FailuresShowTheirMessageAndWriteNoStateFile) {
 }
 
 TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
+  using testing_support::DiskOp;
   struct Case {
-    platform::FaultOp op;
+    DiskOp op;
     const char* pathPart;
     std::string message;  // after the caption
   } cases[] = {
-      {platform::FaultOp::Mkdir, "backups", "Could not create BACKUP folder"},
-      {platform::FaultOp::Mkdir, "objects_dp",
+      {DiskOp::kMakeFolder, "backups", "Could not create BACKUP folder"},
+      {DiskOp::kMakeFolder, "objects_dp",
        "Could not create BACKUP\\OBJECTS_DP folder"},
-      {platform::FaultOp::Mkdir, "ships",
-       "Could not create BACKUP\\SHIPS folder"},
-      {platform::FaultOp::Mkdir, "kongo",
-       "Error creating a backup ship subfolder"},
-      {platform::FaultOp::Copy, "PILLBOX.DP",
+      {DiskOp::kMakeFolder, "ships", "Could not create BACKUP\\SHIPS folder"},
+      {DiskOp::kMakeFolder, "kongo", "Error creating a backup ship subfolder"},
+      {DiskOp::kCopy, "PILLBOX.DP",
        "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP\n{E}"},
-      {platform::FaultOp::Copy, "kongo.dp",
+      {DiskOp::kCopy, "kongo.dp",
        "Could not back up {W}\\..\\ships\\kongo\\kongo.dp\n{E}"},
-      {platform::FaultOp::Write, "tolvex.ini",
-       "Could not write {W}\\tolvex.ini\n{E}"},
-      {platform::FaultOp::Rename, "tolvex.ini",
-       "Could not write {W}\\tolvex.ini\n{E}"},
+      {DiskOp::kReplace, "tolvex.ini", "Could not write {W}\\tolvex.ini\n{E}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -230,28 +228,29 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
                   InstallFixture::ShipConfig({"kongo"}));
     install.Write("ships/kongo/kongo.dp", InstallFixture::Profile(true, 2));
     std::string part = c.pathPart;
-    bool mkdir = c.op == platform::FaultOp::Mkdir;
-    platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
-      if (op != c.op) return false;
+    bool folder = c.op == DiskOp::kMakeFolder;
+    testing_support::FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    disk.FailWhen(c.op, [&](const std::string& path) {
       // Folder faults hit the folder itself, not the ones above it.
-      return mkdir ? path.size() >= part.size() &&
-                         path.compare(path.size() - part.size(), part.size(),
-                                      part) == 0
-                   : path.find(part) != std::string::npos;
+      return folder ? testing_support::PathEndsWith(path, part)
+                    : path.find(part) != std::string::npos;
     });
-    MessageRecorder recorder;
-    EXPECT_EQ(BackupGameProfiles(1), 1);
+    EXPECT_EQ(install.Backup(1), 1);
     std::string expected = c.message;
     if (auto at = expected.find("{W}"); at != std::string::npos)
-      expected.replace(at, 3, g_workDir);
-    // The seam's reason follows on the last line of the messages that are
+      expected.replace(at, 3, install.WorkDir());
+    // The disk's reason follows on the last line of the messages that are
     // not the program's own fixed texts.
     if (auto at = expected.find("{E}"); at != std::string::npos)
-      expected.replace(at, 3, "Input/output error (injected)");
-    EXPECT_EQ(recorder.Lines(),
+      expected.replace(at, 3, testing_support::kInjectedFault);
+    EXPECT_EQ(install.recorder.Lines(),
               std::vector<std::string>{std::string(kBackupCaption) + ": " +
                                        expected});
-    platform::SetFaultHook(nullptr);
+    // Exactly one call failed: the one the case names.
+    std::size_t failed = 0;
+    for (const auto& call : disk.calls()) failed += call.failed;
+    EXPECT_EQ(failed, 1u);
     EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
   }
 }
@@ -261,8 +260,8 @@ TEST(BackupTest, APathThatWouldNotFitFailsNamingIt) {
   std::string longName(240, 'x');
   install.Write("objects_dp/" + longName + ".dp",
                 InstallFixture::Profile(true, 1));
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 1);
+  EXPECT_EQ(install.Backup(0), 1);
+  const auto& recorder = install.recorder;
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_EQ(recorder.messages[0].caption, kBackupCaption);
   EXPECT_NE(recorder.messages[0].text.find("Path too long"), std::string::npos);

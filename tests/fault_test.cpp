@@ -1,7 +1,8 @@
-// Every failure the seam can report, in the backup, the swap, the restore and
+// Every failure the disk can report, in the backup, the swap, the restore and
 // the re-backup, and what the operating system really does to a game folder:
-// each ends the operation with status 1 and one error naming the file and
-// the reason, nothing is announced as done, and no game file is damaged.
+// each ends the operation with one failure naming the file and the reason,
+// returned for the caller to show, nothing is announced as done, and no game
+// file is damaged.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,20 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "install/install.h"
 #include "install/layout.h"
-#include "platform/ini_document.h"
-#include "platform/platform.h"
+#include "platform/status.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
+#include "support/disk_calls.h"
+#include "support/fault_disk.h"
+#include "support/game_files.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
-using platform::FaultOp;
+using testing_support::DiskOp;
+using testing_support::FaultDisk;
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
-
-const char* const kInjected = "Input/output error (injected)";
+using testing_support::kInjectedFault;
+using testing_support::OpName;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(c));
@@ -72,22 +76,12 @@ void WriteInstall(const InstallFixture& install) {
 
 // Every file and folder of the game folder, by "/"-separated path.
 std::map<std::string, std::string> Snapshot(const InstallFixture& install) {
-  std::map<std::string, std::string> files;
-  const std::size_t prefix = install.game().native().size() + 1;
-  for (const auto& entry : fs::recursive_directory_iterator(install.game())) {
-    std::string name = entry.path().native().substr(prefix);
-    if (entry.symlink_status().type() == fs::file_type::directory)
-      files[name + "/"] = "";
-    else if (entry.symlink_status().type() == fs::file_type::regular)
-      files[name] = install.Read(name);
-  }
-  return files;
+  return testing_support::Snapshot(install.game(),
+                                   testing_support::FolderEntries::kListed);
 }
 
 std::string Stripped(const std::string& profile) {
-  platform::IniDocument document(profile);
-  EXPECT_TRUE(document.ReplaceSection(kGunstationsSection, {kStrippedLine}));
-  return document.text();
+  return testing_support::StrippedProfile(profile);
 }
 
 // Every live profile is its original or the original stripped, every other
@@ -136,13 +130,6 @@ void ExpectNoDamage(const std::map<std::string, std::string>& original,
   expectKept(before, true);
 }
 
-int LastSave(const InstallFixture& install) {
-  platform::FlushProfileCache();
-  return platform::GetPrivateProfileIntA(
-      kMainSection, kLastSaveKey, 0,
-      (install.work() / kStateFile).string().c_str());
-}
-
 // ---- The seam's faults, at the first, a middle and the last call ----------
 
 enum class Operation { Backup, Swap, Restore, ReBackup };
@@ -161,35 +148,18 @@ const char* Name(Operation operation) {
   return "?";
 }
 
-const char* Name(FaultOp op) {
-  switch (op) {
-    case FaultOp::Read:
-      return "read";
-    case FaultOp::Copy:
-      return "copy";
-    case FaultOp::Write:
-      return "write";
-    case FaultOp::Rename:
-      return "rename";
-    case FaultOp::Remove:
-      return "remove";
-    case FaultOp::Mkdir:
-      return "mkdir";
-  }
-  return "?";
-}
-
 // The install as the operation finds it: fresh for a backup; backed up and
 // swapped to the Allied side for the others, so that every profile is
 // rewritten and every companion deleted again.
-std::map<std::string, std::string> Prepare(const InstallFixture& install,
+std::map<std::string, std::string> Prepare(InstallFixture& install,
                                            Operation operation) {
   WriteInstall(install);
   auto original = Snapshot(install);
   if (operation == Operation::Backup) return original;
-  MessageRecorder quiet;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_EQ(SwapProfiles(AlliedFriendly), 0);
+  EXPECT_EQ(install.Backup(0), 0);
+  EXPECT_EQ(install.Swap(AlliedFriendly), 0);
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
   for (char object : {'a', 'b', 'c'})
     install.Write(std::string("objects_dp/") + object + ".cdp", "companion");
   for (const char* ship : {"s1", "s2", "s3"})
@@ -199,92 +169,96 @@ std::map<std::string, std::string> Prepare(const InstallFixture& install,
 }
 
 // The dialog's Re-backup: restore, delete the state file, back up afresh.
-int ReBackup() {
-  if (SwapProfiles(Restore) != 0) return 1;
-  platform::remove(kStateFile);
-  return BackupGameProfiles(0);
+platform::Status ReBackup(Install& install) {
+  if (platform::Status s = SwapProfiles(install, Restore); !s.ok()) return s;
+  (void)install.disk.Remove(install.Place(kStateFile));
+  return BackupGameProfiles(install, 0);
 }
 
-int RunOperation(Operation operation) {
+platform::Status RunOperation(Install& install, Operation operation) {
   switch (operation) {
     case Operation::Backup:
-      return BackupGameProfiles(1);
+      return BackupGameProfiles(install, 1);
     case Operation::Swap:
-      return SwapProfiles(AxisFriendly);
+      return SwapProfiles(install, AxisFriendly);
     case Operation::Restore:
-      return SwapProfiles(Restore);
+      return SwapProfiles(install, Restore);
     case Operation::ReBackup:
-      return ReBackup();
+      return ReBackup(install);
   }
-  return 1;
+  return platform::Status::Failure("no such operation");
 }
 
-// The paths the operation hands the seam for `op`, in order, on a run
+// Runs the operation as a front end would and expects it to fail: the one
+// message the user reads comes back from it, and it shows nothing itself.
+// The failure's text, or "" when it succeeded.
+std::string FailureOf(InstallFixture& install, Operation operation) {
+  const platform::Status status = RunOperation(install.install(), operation);
+  EXPECT_FALSE(status.ok()) << "the " << Name(operation) << " succeeded";
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
+  return status.ok() ? std::string() : status.text();
+}
+
+// The paths the operation hands the disk for `op`, in order, on a run
 // without faults.
-std::vector<std::string> CallsOf(Operation operation, FaultOp op) {
+std::vector<std::string> CallsOf(Operation operation, DiskOp op) {
   InstallFixture install;
   Prepare(install, operation);
-  std::vector<std::string> calls;
-  platform::SetFaultHook([&](FaultOp o, const std::string& path) {
-    if (o == op) calls.push_back(path);
-    return false;
-  });
-  MessageRecorder quiet;
-  EXPECT_EQ(RunOperation(operation), 0);
-  platform::SetFaultHook(nullptr);
-  return calls;
+  FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  const platform::Status status = RunOperation(install.install(), operation);
+  EXPECT_TRUE(status.ok()) << status.text();
+  return testing_support::PathsOf(disk, op);
 }
 
 struct SeamFault {
   Operation operation;
-  FaultOp op;
+  DiskOp op;
 };
 
 void PrintTo(const SeamFault& fault, std::ostream* out) {
-  *out << Name(fault.operation) << " " << Name(fault.op);
+  *out << Name(fault.operation) << " " << OpName(fault.op);
 }
 
 class SeamFaultTest : public testing::TestWithParam<SeamFault> {};
 
 TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
   const auto [operation, op] = GetParam();
-  std::vector<std::string> calls = CallsOf(operation, op);
   // The one deletion whose failure a re-backup does not examine, as the
   // dialog's own tests record: the state file then stays, the backup finds
-  // it and copies nothing.
-  if (operation == Operation::ReBackup && op == FaultOp::Remove)
-    std::erase_if(calls, [](const std::string& path) {
-      return path.ends_with(kStateFile);
-    });
-  // Nor is the removal of the work folder's writing mark a failure: a mark
-  // that stays only makes the next start look for leftovers.
-  std::erase_if(calls, [](const std::string& path) {
-    return path.ends_with("~tolvex-w.tmp");
-  });
+  // it and copies nothing. Nor is the making or removal of the work
+  // folder's writing mark a failure: an operation goes on without a mark it
+  // cannot make, and a mark that stays only makes the next start look for
+  // leftovers. These calls are neither failed nor counted.
+  const bool stateFileRemovalIgnored =
+      operation == Operation::ReBackup && op == DiskOp::kRemove;
+  auto examined = [stateFileRemovalIgnored](const std::string& path) {
+    return !(stateFileRemovalIgnored && path.ends_with(kStateFile)) &&
+           !path.ends_with("~tolvex-w.tmp");
+  };
+  std::vector<std::string> calls = CallsOf(operation, op);
+  std::erase_if(calls,
+                [&](const std::string& path) { return !examined(path); });
   ASSERT_FALSE(calls.empty()) << "the install never leads to this call";
 
   // Every call in turn: the first, the last and everything between.
   for (std::size_t pick = 0; pick < calls.size(); ++pick) {
-    SCOPED_TRACE(std::string(Name(op)) + " fault at call " +
+    SCOPED_TRACE(std::string(OpName(op)) + " fault at call " +
                  std::to_string(pick + 1) + " of " +
                  std::to_string(calls.size()) + ": " + calls[pick]);
     InstallFixture install;
     const auto original = Prepare(install, operation);
     const auto before = Snapshot(install);
-    const int lastSave = LastSave(install);
+    const int lastSave = install.LastSave();
     std::size_t seen = 0;
-    platform::SetFaultHook([&](FaultOp o, const std::string&) {
-      return o == op && seen++ == pick;
+    FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    disk.FailWhen(op, [&](const std::string& path) {
+      return examined(path) && seen++ == pick;
     });
-    MessageRecorder recorder;
-    EXPECT_EQ(RunOperation(operation), 1);
-    platform::SetFaultHook(nullptr);
-
-    ASSERT_EQ(recorder.messages.size(), 1u)
-        << testing::PrintToString(recorder.Lines());
-    const auto& message = recorder.messages[0];
-    EXPECT_EQ(message.style, platform::kMbIconError);
-    if (op == FaultOp::Mkdir) {
+    const std::string message = FailureOf(install, operation);
+    if (op == DiskOp::kMakeFolder) {
       // The backup's folder messages are fixed texts that name the folder
       // the player should look at, word for word as the program has always
       // shown them.
@@ -293,13 +267,13 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
           "Could not create BACKUP\\OBJECTS_DP folder",
           "Could not create BACKUP\\SHIPS folder",
           "Error creating a backup ship subfolder"};
-      EXPECT_TRUE(folderMessages.count(message.text)) << message.text;
+      EXPECT_TRUE(folderMessages.count(message)) << message;
     } else {
-      EXPECT_NE(Lower(message.text).find(Lower(BaseName(calls[pick]))),
+      EXPECT_NE(Lower(message).find(Lower(BaseName(calls[pick]))),
                 std::string::npos)
-          << "the message does not name the file: " << message.text;
-      EXPECT_NE(message.text.find(kInjected), std::string::npos)
-          << "the message does not give the reason: " << message.text;
+          << "the message does not name the file: " << message;
+      EXPECT_NE(message.find(kInjectedFault), std::string::npos)
+          << "the message does not give the reason: " << message;
     }
 
     ExpectNoDamage(
@@ -311,12 +285,12 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
         break;
       case Operation::Swap:
       case Operation::Restore:
-        EXPECT_EQ(LastSave(install), lastSave);
+        EXPECT_EQ(install.LastSave(), lastSave);
         break;
       case Operation::ReBackup:
         // Failed in the restore (state file kept) or in the backup (none).
         if (install.Exists("tolvex/tolvex.ini")) {
-          EXPECT_EQ(LastSave(install), lastSave);
+          EXPECT_EQ(install.LastSave(), lastSave);
         }
         break;
     }
@@ -328,15 +302,14 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
 // copy or create; a re-backup does all of it.
 std::vector<SeamFault> AllSeamFaults() {
   std::vector<SeamFault> all;
-  for (FaultOp op : {FaultOp::Read, FaultOp::Copy, FaultOp::Write,
-                     FaultOp::Rename, FaultOp::Mkdir})
+  for (DiskOp op :
+       {DiskOp::kRead, DiskOp::kCopy, DiskOp::kReplace, DiskOp::kMakeFolder})
     all.push_back({Operation::Backup, op});
   for (Operation operation : {Operation::Swap, Operation::Restore})
-    for (FaultOp op :
-         {FaultOp::Read, FaultOp::Write, FaultOp::Rename, FaultOp::Remove})
+    for (DiskOp op : {DiskOp::kRead, DiskOp::kReplace, DiskOp::kRemove})
       all.push_back({operation, op});
-  for (FaultOp op : {FaultOp::Read, FaultOp::Copy, FaultOp::Write,
-                     FaultOp::Rename, FaultOp::Remove, FaultOp::Mkdir})
+  for (DiskOp op : {DiskOp::kRead, DiskOp::kCopy, DiskOp::kReplace,
+                    DiskOp::kRemove, DiskOp::kMakeFolder})
     all.push_back({Operation::ReBackup, op});
   return all;
 }
@@ -346,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOperationAndFault, SeamFaultTest,
                          [](const testing::TestParamInfo<SeamFault>& info) {
                            std::string name =
                                std::string(Name(info.param.operation)) + "_" +
-                               Name(info.param.op);
+                               OpName(info.param.op);
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
@@ -356,9 +329,10 @@ INSTANTIATE_TEST_SUITE_P(EveryOperationAndFault, SeamFaultTest,
 struct OsCondition {
   const char* name;
   Operation operation;
-  // Done to the prepared install before the run; may install a fault hook
-  // that changes the install between steps.
-  std::function<void(const InstallFixture&)> arrange;
+  // Done to the prepared install before the run; may put a rule on the
+  // install's disk, the fault wrapper, that changes the install between
+  // steps.
+  std::function<void(InstallFixture&, FaultDisk&)> arrange;
   const char* namedFile;        // part of the message: the file concerned
   const char* reason;           // part of the message: why
   const char* vanished = "\n";  // removed on purpose, under the game folder
@@ -374,7 +348,9 @@ TEST_P(OsConditionTest, FailsNamingTheFileAndWhy) {
   const OsCondition& c = GetParam();
   InstallFixture install;
   const auto prepared = Prepare(install, c.operation);
-  c.arrange(install);
+  FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  c.arrange(install, disk);
   const auto before = Snapshot(install);
   // What the condition put in the game is part of the original install;
   // profiles the preparing swap stripped still count by their original.
@@ -386,23 +362,16 @@ TEST_P(OsConditionTest, FailsNamingTheFileAndWhy) {
                          ? it->second
                          : bytes;
   }
-  const int lastSave = LastSave(install);
-  MessageRecorder recorder;
-  EXPECT_EQ(RunOperation(c.operation), 1);
-  platform::SetFaultHook(nullptr);
-  ASSERT_EQ(recorder.messages.size(), 1u)
-      << testing::PrintToString(recorder.Lines());
-  EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
-  EXPECT_NE(recorder.messages[0].text.find(c.namedFile), std::string::npos)
-      << recorder.messages[0].text;
-  EXPECT_NE(recorder.messages[0].text.find(c.reason), std::string::npos)
-      << recorder.messages[0].text;
+  const int lastSave = install.LastSave();
+  const std::string message = FailureOf(install, c.operation);
+  EXPECT_NE(message.find(c.namedFile), std::string::npos) << message;
+  EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   ExpectNoDamage(
       original, before, Snapshot(install),
       c.operation == Operation::Backup || c.operation == Operation::ReBackup,
       c.vanished);
   if (c.operation != Operation::Backup && install.Exists("tolvex/tolvex.ini")) {
-    EXPECT_EQ(LastSave(install), lastSave);
+    EXPECT_EQ(install.LastSave(), lastSave);
   }
 }
 
@@ -411,90 +380,93 @@ void MakeFolder(const InstallFixture& install, const std::string& relative) {
   fs::create_directories(install.game() / relative);
 }
 
-// Deletes `folder` (relative to the game) the first time the seam is asked
-// to do `op` on a path ending in `trigger`.
-void VanishOn(const InstallFixture& install, FaultOp op, std::string trigger,
-              std::string folder) {
+// Deletes `folder` (relative to the game) the first time the disk is asked
+// to do `op` on a path ending in `trigger`, just before it does it. The rule
+// fails no call: it only acts as the call comes.
+void VanishOn(const InstallFixture& install, FaultDisk& disk, DiskOp op,
+              std::string trigger, std::string folder) {
   fs::path target = install.game() / folder;
-  platform::SetFaultHook([=](FaultOp o, const std::string& path) {
-    if (o == op && path.ends_with(trigger)) fs::remove_all(target);
+  disk.FailWhen(op, [=](const std::string& path) {
+    if (testing_support::PathEndsWith(path, trigger)) fs::remove_all(target);
     return false;
   });
 }
 
 const OsCondition kOsConditions[] = {
     {"ObjectProfileIsAFolder", Operation::Backup,
-     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/m.dp"); }, "m.dp",
-     "Is a directory"},
+     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/m.dp"); },
+     "m.dp", "Is a directory"},
     {"ShipConfigIsAFolder", Operation::Backup,
-     [](const InstallFixture& i) { MakeFolder(i, "ships/s2/ship.cfg"); },
+     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "ships/s2/ship.cfg"); },
      "ship.cfg", "Is a directory"},
     {"StateFileIsAFolder", Operation::Backup,
-     [](const InstallFixture& i) { MakeFolder(i, "tolvex/tolvex.ini"); },
+     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "tolvex/tolvex.ini"); },
      "tolvex.ini", "Is a directory"},
     {"LiveProfileIsAFolder", Operation::Swap,
-     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/b.dp"); }, "b.dp",
-     "Is a directory"},
+     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/b.dp"); },
+     "b.dp", "Is a directory"},
     {"BackupCopyIsAFolder", Operation::Restore,
-     [](const InstallFixture& i) {
+     [](InstallFixture& i, FaultDisk&) {
        MakeFolder(i, "tolvex/backups/ships/s2/s2.dp");
      },
      "s2.dp", "Is a directory"},
     {"CompanionIsAFolder", Operation::Swap,
-     [](const InstallFixture& i) { MakeFolder(i, "objects_dp/c.cdp"); },
+     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/c.cdp"); },
      "c.cdp", "Permission denied"},
     {"BackupFolderIsAFile", Operation::Backup,
-     [](const InstallFixture& i) { i.WriteRaw("tolvex/backups", "file"); },
+     [](InstallFixture& i, FaultDisk&) {
+       i.WriteRaw("tolvex/backups", "file");
+     },
      "Could not create BACKUP\\OBJECTS_DP folder", "OBJECTS_DP"},
     {"BackupShipFolderIsAFile", Operation::Backup,
-     [](const InstallFixture& i) {
+     [](InstallFixture& i, FaultDisk&) {
        i.WriteRaw("tolvex/backups/ships/s2", "file");
      },
      "s2.dp", "Not a directory"},
     {"LiveShipFolderIsAFile", Operation::Swap,
-     [](const InstallFixture& i) {
+     [](InstallFixture& i, FaultDisk&) {
        i.Remove("ships/s3");
        i.WriteRaw("ships/s3", "file");
      },
      "s3.dp", "Not a directory"},
     {"BackupFolderVanishesDuringTheBackup", Operation::Backup,
-     [](const InstallFixture& i) {
-       VanishOn(i, FaultOp::Copy, "a.dp", "tolvex/backups/objects_dp");
+     [](InstallFixture& i, FaultDisk& disk) {
+       VanishOn(i, disk, DiskOp::kCopy, "a.dp", "tolvex/backups/objects_dp");
      },
      "a.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
     {"GameFolderVanishesDuringTheSwap", Operation::Swap,
-     [](const InstallFixture& i) {
-       VanishOn(i, FaultOp::Write, "a.dp", "ships/s2");
+     [](InstallFixture& i, FaultDisk& disk) {
+       VanishOn(i, disk, DiskOp::kReplace, "a.dp", "ships/s2");
      },
      "s2.dp", "No such file or directory", "ships/s2/"},
     {"BackupFolderVanishesDuringTheRestore", Operation::Restore,
-     [](const InstallFixture& i) {
-       VanishOn(i, FaultOp::Write, "b.dp", "tolvex/backups/objects_dp");
+     [](InstallFixture& i, FaultDisk& disk) {
+       VanishOn(i, disk, DiskOp::kReplace, "b.dp", "tolvex/backups/objects_dp");
      },
      "c.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
     {"BackupShipFolderVanishesDuringTheReBackup", Operation::ReBackup,
-     [](const InstallFixture& i) {
-       VanishOn(i, FaultOp::Write, "s1.dp", "tolvex/backups/ships/s2");
+     [](InstallFixture& i, FaultDisk& disk) {
+       VanishOn(i, disk, DiskOp::kReplace, "s1.dp", "tolvex/backups/ships/s2");
      },
      "s2", "Missing backup DP", "tolvex/backups/ships/s2/"},
     {"ShipConfigIsASymbolicLinkLoop", Operation::Backup,
-     [](const InstallFixture& i) {
+     [](InstallFixture& i, FaultDisk&) {
        i.Remove("ships/s2/ship.cfg");
        fs::create_symlink("ship.cfg", i.game() / "ships/s2/ship.cfg");
      },
      "ship.cfg", "Too many levels of symbolic links"},
     {"ObjectNameTooLongForTheBackup", Operation::Backup,
-     [](const InstallFixture& i) {
+     [](InstallFixture& i, FaultDisk&) {
        // Fits "..\objects_dp", not the longer "backups\objects_dp".
-       std::size_t room = kMaxPath - 1 - std::strlen(g_workDir) -
+       std::size_t room = kMaxPath - 1 - i.WorkDir().size() -
                           std::strlen("\\..\\objects_dp\\");
        i.Write("objects_dp/" + std::string(room - 3, 'x') + ".dp",
                InstallFixture::Profile(true, 1));
      },
      "xxxxxxxx.dp", "Path too long"},
     {"ShipNameTooLong", Operation::Backup,
-     [](const InstallFixture& i) {
-       std::string ship(kMaxPath - std::strlen(g_workDir), 'y');
+     [](InstallFixture& i, FaultDisk&) {
+       std::string ship(kMaxPath - i.WorkDir().size(), 'y');
        i.Write("ships/" + ship + "/ship.cfg",
                InstallFixture::ShipConfig({"z"}));
      },
@@ -517,13 +489,13 @@ TEST(ReadOnlyFileTest, ReadOnlyStateFileFailsTheSwap) {
   const auto original = Prepare(install, Operation::Swap);
   const auto before = Snapshot(install);
   ASSERT_EQ(::chmod((install.work() / kStateFile).c_str(), 0444), 0);
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
+  EXPECT_EQ(install.Swap(AxisFriendly), 1);
+  const auto& recorder = install.recorder;
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_NE(recorder.messages[0].text.find("tolvex.ini"), std::string::npos);
   EXPECT_NE(recorder.messages[0].text.find("Permission denied"),
             std::string::npos);
-  EXPECT_EQ(LastSave(install), AlliedFriendly);
+  EXPECT_EQ(install.LastSave(), AlliedFriendly);
   ExpectNoDamage(original, before, Snapshot(install), false);
 }
 
@@ -533,8 +505,8 @@ TEST(ReadOnlyFileTest, ReadOnlyLiveProfileFailsTheSwapAndStaysAsItWas) {
   Prepare(install, Operation::Swap);
   const std::string profile = install.Read("objects_dp/b.dp");
   ASSERT_EQ(::chmod((install.game() / "objects_dp/b.dp").c_str(), 0444), 0);
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(Restore), 1);
+  EXPECT_EQ(install.Swap(Restore), 1);
+  const auto& recorder = install.recorder;
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_NE(recorder.messages[0].text.find("b.dp"), std::string::npos);
   EXPECT_NE(recorder.messages[0].text.find("Permission denied"),
@@ -551,12 +523,11 @@ TEST(SymbolicLinkLoopTest, ShipFolderLoopsAddNothing) {
   fs::create_symlink("loop", install.game() / "ships/loop");
   fs::create_symlink(".", install.game() / "ships/self");
   fs::create_symlink("../ships", install.game() / "ships/up");
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
-  EXPECT_EQ(SwapProfiles(Restore), 0);
-  EXPECT_TRUE(recorder.messages.empty())
-      << testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(install.Backup(0), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
+  EXPECT_EQ(install.Swap(Restore), 0);
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
   std::vector<std::string> ships;
   for (const auto& e : fs::directory_iterator(install.work() / "backups/ships"))
     ships.push_back(e.path().filename().string());
@@ -569,9 +540,8 @@ TEST(SymbolicLinkLoopTest, OnlyLoopsInTheShipsFolderMeansNoShips) {
   install.Write("objects_dp/a.dp", InstallFixture::Profile(true, 1));
   fs::create_directories(install.game() / "ships");
   fs::create_symlink("loop", install.game() / "ships/loop");
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 1);
-  EXPECT_EQ(recorder.Lines(),
+  EXPECT_EQ(install.Backup(0), 1);
+  EXPECT_EQ(install.recorder.Lines(),
             std::vector<std::string>{
                 "Unable to complete backup: Could not locate any original "
                 "ships"});

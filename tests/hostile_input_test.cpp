@@ -12,35 +12,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "install/layout.h"
-#include "platform/ini_document.h"
-#include "platform/platform.h"
+#include "platform/status.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
 #include "profiles/unit_table.h"
+#include "support/disk_calls.h"
+#include "support/game_files.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
+using testing_support::Snapshot;
 
 const std::string kBom8 = "\xEF\xBB\xBF";
-
-std::string Stripped(const std::string& profile) {
-  platform::IniDocument document(profile);
-  EXPECT_TRUE(document.ReplaceSection(kGunstationsSection, {kStrippedLine}));
-  return document.text();
-}
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -81,77 +74,56 @@ void WriteInstall(const InstallFixture& install) {
   install.Write("../ships/yamato/bait.dp", InstallFixture::Profile(true, 2));
 }
 
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  const std::size_t prefix = root.native().size() + 1;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.symlink_status().type() != fs::file_type::regular) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().native().substr(prefix)] =
-        std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
-
-// Records every path the seam is asked to read, copy to, write, rename,
-// delete or create, to prove that all of them lie in the game folder.
-class PathRecorder {
- public:
-  PathRecorder() {
-    platform::SetFaultHook([this](platform::FaultOp, const std::string& path) {
-      paths.push_back(path);
-      return false;
-    });
-  }
-  ~PathRecorder() { platform::SetFaultHook(nullptr); }
-  std::vector<std::string> paths;
-};
-
-void ExpectAllInside(const std::vector<std::string>& paths,
+// Every path the disk was handed, whatever the call (a listing, a test for
+// a name, a read, a copy's source and destination, a write, a deletion, a
+// new folder), lies in the game folder.
+void ExpectAllInside(const testing_support::FaultDisk& disk,
                      const fs::path& game) {
   const std::string inside = fs::canonical(game).string() + "/";
+  const std::vector<std::string> paths = testing_support::AllPaths(disk);
+  EXPECT_FALSE(paths.empty());
   for (const auto& path : paths) {
-    fs::path resolved = fs::weakly_canonical(path);
+    fs::path resolved = fs::weakly_canonical(testing_support::Slashed(path));
     EXPECT_EQ(resolved.string().rfind(inside, 0), 0u)
         << "outside the game folder: " << path;
   }
 }
 
-// Backup, both swaps and a restore; every failure is one error and the
-// operation's status 1, and whatever happened, no live profile is anything
-// but its backup copy (or, before there is one, the profile as it was) or
-// that stripped, and nothing outside the game folder is read or written.
-void RunEverything(const InstallFixture& install) {
+// Backup, both swaps and a restore; every failure comes back as a message
+// for the caller to show and none is shown by the operation itself, and
+// whatever happened, no live profile is anything but its backup copy (or,
+// before there is one, the profile as it was) or that stripped, and nothing
+// outside the game folder is read or written.
+void RunEverything(InstallFixture& install) {
   const fs::path outside = install.game().parent_path();
   auto before = Snapshot(outside);
-  PathRecorder seam;
+  testing_support::FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  disk.ClearCalls();
   for (int step = 0; step < 4; ++step) {
-    MessageRecorder recorder;
-    int result = 0;
+    platform::Status result;
     switch (step) {
       case 0:
-        result = BackupGameProfiles(0);
+        result = BackupGameProfiles(install.install(), 0);
         break;
       case 1:
-        result = SwapProfiles(AxisFriendly);
+        result = SwapProfiles(install.install(), AxisFriendly);
         break;
       case 2:
-        result = SwapProfiles(AlliedFriendly);
+        result = SwapProfiles(install.install(), AlliedFriendly);
         break;
       case 3:
-        result = SwapProfiles(Restore);
+        result = SwapProfiles(install.install(), Restore);
         break;
     }
-    if (result != 0) {
-      ASSERT_EQ(result, 1);
-      ASSERT_EQ(recorder.messages.size(), 1u);
-      EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
-    } else {
-      EXPECT_TRUE(recorder.messages.empty())
-          << testing::PrintToString(recorder.Lines());
+    EXPECT_TRUE(install.recorder.messages.empty())
+        << testing::PrintToString(install.recorder.Lines());
+    if (!result.ok()) {
+      EXPECT_FALSE(result.caption().empty()) << step;
+      EXPECT_FALSE(result.text().empty()) << step;
     }
   }
-  ExpectAllInside(seam.paths, install.game());
+  ExpectAllInside(disk, install.game());
   for (const auto& [name, bytes] : Snapshot(outside)) {
     if (name.rfind("game/", 0) != 0) {
       EXPECT_EQ(before[name], bytes) << "changed outside the game: " << name;
@@ -164,7 +136,7 @@ void RunEverything(const InstallFixture& install) {
     const std::string& reference =
         copy != before.end() ? copy->second : original->second;
     if (bytes != reference) {
-      EXPECT_EQ(bytes, Stripped(reference)) << name;
+      EXPECT_EQ(bytes, testing_support::StrippedProfile(reference)) << name;
     }
   }
 }
@@ -236,8 +208,7 @@ TEST_P(HostileInputTest, NoCrashNoDamageNothingOutside) {
   std::string path = file.path;
   if (path.rfind("tolvex/", 0) == 0) {
     // The program's own files: hostile after a good backup.
-    MessageRecorder quiet;
-    ASSERT_EQ(BackupGameProfiles(0), 0);
+    ASSERT_EQ(install.Backup(0), 0);
   }
   install.WriteRaw(path, content.bytes());
   RunEverything(install);
@@ -281,12 +252,11 @@ TEST_P(IniRuleTest, HostileFileReadsByTheRules) {
   InstallFixture install;
   WriteInstall(install);
   install.WriteRaw(c.path, c.bytes);
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), c.backup);
+  EXPECT_EQ(install.Backup(0), c.backup);
   if (c.backup == 0) {
-    EXPECT_EQ(SwapProfiles(AxisFriendly), c.swap);
+    EXPECT_EQ(install.Swap(AxisFriendly), c.swap);
   }
-  EXPECT_EQ(recorder.Lines(), c.messages);
+  EXPECT_EQ(install.recorder.Lines(), c.messages);
   EXPECT_EQ(StrippedProfiles(install), c.stripped);
 }
 
@@ -404,15 +374,15 @@ TEST(EscapingNameTest, ShipConfigNeverLeadsOutOfTheShipFolder) {
     install.WriteRaw("ships/yamato/ship.cfg", "[FLTSIM.0]\r\nSIM=" + sim +
                                                   "\r\n[FLTSIM.1]\r\nSIM="
                                                   "yamato\r\n");
-    PathRecorder seam;
-    MessageRecorder recorder;
-    EXPECT_EQ(BackupGameProfiles(0), 1);
-    EXPECT_EQ(recorder.Lines(),
+    testing_support::FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    EXPECT_EQ(install.Backup(0), 1);
+    EXPECT_EQ(install.recorder.Lines(),
               std::vector<std::string>{
                   "Unable to complete backup: Error is original ship config "
                   "'yamato.cfg', could not open " +
                   sim + ".dp"});
-    ExpectAllInside(seam.paths, install.game());
+    ExpectAllInside(disk, install.game());
   }
 }
 
@@ -426,13 +396,13 @@ TEST(EscapingNameTest, NamesHoldingABackslashAreNotListed) {
   const std::string bait = install.Read("../bait.dp");
   install.WriteRaw("objects_dp/..\\..\\bait.dp", bait);
   install.WriteRaw("objects_dp/a\\b.dp", bait);
-  PathRecorder seam;
-  MessageRecorder recorder;
-  EXPECT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
-  EXPECT_TRUE(recorder.messages.empty())
-      << testing::PrintToString(recorder.Lines());
-  ExpectAllInside(seam.paths, install.game());
+  testing_support::FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  EXPECT_EQ(install.Backup(0), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
+  ExpectAllInside(disk, install.game());
   EXPECT_EQ(install.Read("../bait.dp"), bait);
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/a\\b.dp"));
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/a"));
@@ -463,11 +433,11 @@ TEST_P(SpecialFileTest, IsRefusedNotWaitedFor) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     else
       fs::create_symlink("/dev/zero", path);
-    MessageRecorder recorder;
-    EXPECT_EQ(BackupGameProfiles(0), c.backupFails ? 1 : 0);
+    EXPECT_EQ(install.Backup(0), c.backupFails ? 1 : 0);
     if (!c.backupFails) {
-      EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
+      EXPECT_EQ(install.Swap(AxisFriendly), 1);
     }
+    const auto& recorder = install.recorder;
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.messages[0].text.find(c.message), std::string::npos)
         << recorder.messages[0].text;
@@ -516,11 +486,10 @@ TEST(HostileMemoryTest, MissionMemoryGrowsWithItsSize) {
   };
   auto peakFor = [&](int keys) {
     install.WriteRaw("multiplayer.mis", missionOf(keys));
-    return PeakKilobytesOf([] {
+    return PeakKilobytesOf([&install] {
       UnitTypeTable table;
-      MessageRecorder quiet;
-      std::string mission = std::string(g_workDir) + "\\..\\multiplayer.mis";
-      BuildUnitTypeTable(mission.c_str(), table);
+      std::string mission = install.WorkDir() + "\\..\\multiplayer.mis";
+      (void)BuildUnitTypeTable(install.install(), mission.c_str(), table);
     });
   };
   long small = peakFor(1000);
@@ -563,16 +532,16 @@ TEST_P(InjectedNameTest, StateFileKeepsItsStructure) {
   install.WriteRaw(profile, bytes);
   install.WriteRaw("multiplayer.mis", "[unit_type.0]\r\ntype_id=1\r\nname=" +
                                           c.missionName + "\r\n");
-  MessageRecorder recorder;
-  ASSERT_EQ(BackupGameProfiles(0), 0);
-  EXPECT_EQ(SwapProfiles(AxisFriendly), c.swap);
+  ASSERT_EQ(install.Backup(0), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), c.swap);
+  const auto& recorder = install.recorder;
   if (c.swap == 1) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.messages[0].text.find("tolvex.ini"), std::string::npos);
     EXPECT_NE(recorder.messages[0].text.find("cannot hold this name"),
               std::string::npos)
         << recorder.messages[0].text;
-    EXPECT_EQ(install.Read(profile), Stripped(bytes));
+    EXPECT_EQ(install.Read(profile), testing_support::StrippedProfile(bytes));
   } else {
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(install.Read(profile), bytes);

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "install/layout.h"
-#include "profiles/backup.h"
-#include "profiles/swap.h"
+#include "support/disk_calls.h"
 #include "support/install_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
 
 TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
   InstallFixture install;
@@ -48,7 +46,7 @@ TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
   for (const auto& name : kept) install.WriteRaw(name, "kept");
   install.WriteRaw("objects_dp/~tolvex-41-11.tmp/inside.dp", "kept");
 
-  RemoveLeftoverTemporaries();
+  RemoveLeftoverTemporaries(install.install());
 
   for (const auto& name : leftovers) EXPECT_FALSE(install.Exists(name)) << name;
   for (const auto& name : kept) EXPECT_EQ(install.Read(name), "kept") << name;
@@ -70,21 +68,26 @@ TEST(LeftoverCleanupTest, TheMarkStandsWhileAnOperationWritesElsewhere) {
     install.Write("ships/kongo/kongo.dp", InstallFixture::Profile(true));
     const fs::path mark = install.work() / "~tolvex-w.tmp";
     int writesElsewhere = 0;
-    platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
-      if (op == platform::FaultOp::Read || op == platform::FaultOp::Remove ||
-          fs::path(path).parent_path() == install.work())
+    testing_support::FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    // Looks at every write as the disk receives it, before it is made.
+    auto writeElsewhere = [&](const std::string& path) {
+      if (fs::path(testing_support::Slashed(path)).parent_path() ==
+          install.work())
         return false;
       ++writesElsewhere;
       EXPECT_TRUE(fs::exists(mark)) << path;
       // The last profile's write fails, when failing.
       return failing && path.ends_with("kongo.dp") &&
              path.find("backups") == std::string::npos;
-    });
-    MessageRecorder recorder;
-    EXPECT_EQ(BackupGameProfiles(0), 0);
+    };
+    for (auto op :
+         {testing_support::DiskOp::kReplace, testing_support::DiskOp::kCopy,
+          testing_support::DiskOp::kMakeFolder})
+      disk.FailWhen(op, writeElsewhere);
+    EXPECT_EQ(install.Backup(0), 0);
     EXPECT_FALSE(fs::exists(mark));
-    EXPECT_EQ(SwapProfiles(AxisFriendly), failing ? 1 : 0);
-    platform::SetFaultHook(nullptr);
+    EXPECT_EQ(install.Swap(AxisFriendly), failing ? 1 : 0);
     EXPECT_FALSE(fs::exists(mark));
     EXPECT_GT(writesElsewhere, 4);
   }
@@ -92,7 +95,7 @@ TEST(LeftoverCleanupTest, TheMarkStandsWhileAnOperationWritesElsewhere) {
 
 TEST(LeftoverCleanupTest, MissingFoldersAreNoFailure) {
   InstallFixture install;
-  RemoveLeftoverTemporaries();
+  RemoveLeftoverTemporaries(install.install());
   EXPECT_FALSE(install.Exists("tolvex/backups"));
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "install/layout.h"
-#include "profiles/backup.h"
+#include "platform/status.h"
+#include "support/disk_calls.h"
+#include "support/game_files.h"
 #include "support/install_fixture.h"
 
 // Allocation failure on demand: when armed, the N-th allocation from now
@@ -43,8 +45,9 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 namespace fs = std::filesystem;
+using testing_support::Crlf;
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
+using testing_support::Snapshot;
 
 const std::string kStrippedStations = "[gunstations]\r\n;deleted by TOLVEX\r\n";
 
@@ -57,15 +60,6 @@ std::string Stripped(std::string profile) {
   return profile.replace(at, stations.size(), kStrippedStations);
 }
 
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string StateFile(int lastSave, const std::vector<std::string>& stripped) {
   std::string text = "[MAIN]\r\nLAST_SAVE=" + std::to_string(lastSave) +
                      "\r\n[STRIPPED_DPS]\r\n";
@@ -74,12 +68,13 @@ std::string StateFile(int lastSave, const std::vector<std::string>& stripped) {
 }
 
 // Writes the game's files, backs them up with the real backup and expects
-// it to succeed; the recorder is the test's from then on.
-void BackUp(const InstallFixture& install,
+// it to succeed; the recorder starts empty for the test from then on.
+void BackUp(InstallFixture& install,
             const std::map<std::string, std::string>& files) {
   for (const auto& [path, text] : files) install.Write(path, text);
-  MessageRecorder quiet;
-  ASSERT_EQ(BackupGameProfiles(0), 0) << testing::PrintToString(quiet.Lines());
+  ASSERT_EQ(install.Backup(0), 0)
+      << testing::PrintToString(install.recorder.Lines());
+  install.recorder.messages.clear();
 }
 
 // The mission "unit_type.N" sections for (name, allegiance) pairs, type ids
@@ -207,10 +202,9 @@ TEST(SwapTest, StripsByTheMissionsSides) {
         "objects_dp/" + first.substr(0, first.size() - 2) + "cdp";
     install.Write(companion, "companion");
 
-    MessageRecorder recorder;
-    EXPECT_EQ(SwapProfiles(c.mode), 0);
-    EXPECT_TRUE(recorder.messages.empty())
-        << testing::PrintToString(recorder.Lines());
+    EXPECT_EQ(install.Swap(c.mode), 0);
+    EXPECT_TRUE(install.recorder.messages.empty())
+        << testing::PrintToString(install.recorder.Lines());
     for (const auto& p : c.profiles) {
       std::string saved = install.Read("tolvex/backups/objects_dp/" + p.name);
       bool strip = std::find(c.stripped.begin(), c.stripped.end(), p.name) !=
@@ -265,9 +259,8 @@ TEST(SwapTest, OneSideThenTheOtherThenRestore) {
   InstallFixture install;
   BackUp(install, Cfs2Install());
   install.Write("ships/yamato/yamato.cdp", "companion");
-  MessageRecorder recorder;
 
-  EXPECT_EQ(SwapProfiles(AlliedFriendly), 0);
+  EXPECT_EQ(install.Swap(AlliedFriendly), 0);
   EXPECT_EQ(StrippedLive(install),
             (std::vector<std::string>{"objects_dp/bunker.dp",
                                       "ships/fletcher/fletcher.dp"}));
@@ -276,7 +269,7 @@ TEST(SwapTest, OneSideThenTheOtherThenRestore) {
   EXPECT_FALSE(install.Exists("ships/yamato/yamato.cdp"));
 
   // Objects first, then the ship folders; the two kongo.dp share one key.
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
   EXPECT_EQ(StrippedLive(install),
             (std::vector<std::string>{
                 "objects_dp/kongo.dp", "objects_dp/pillbox.dp",
@@ -286,11 +279,11 @@ TEST(SwapTest, OneSideThenTheOtherThenRestore) {
 
   // Restore needs no mission.
   install.Remove("multiplayer.mis");
-  EXPECT_EQ(SwapProfiles(Restore), 0);
+  EXPECT_EQ(install.Swap(Restore), 0);
   EXPECT_EQ(StrippedLive(install), std::vector<std::string>{});
   EXPECT_EQ(install.Read("tolvex/tolvex.ini"), StateFile(4, {}));
-  EXPECT_TRUE(recorder.messages.empty())
-      << testing::PrintToString(recorder.Lines());
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
 }
 
 TEST(SwapTest, LetterCaseOfTheGameFolderIsIgnored) {
@@ -302,9 +295,8 @@ TEST(SwapTest, LetterCaseOfTheGameFolderIsIgnored) {
           {"OBJECTS_DP/BUNKER.CDP", "companion"},
           {"Ships/Yamato/SHIP.CFG", "[fltsim.0]\nsim=Yamato\n"},
           {"Ships/Yamato/YAMATO.DP", InstallFixture::Profile(true)}});
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0)
-      << testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(install.Swap(AxisFriendly), 0)
+      << testing::PrintToString(install.recorder.Lines());
   // Each live file is rewritten under its own name; none appears beside it.
   std::vector<std::string> tree;
   for (const auto& e : fs::recursive_directory_iterator(install.game())) {
@@ -329,8 +321,7 @@ TEST(SwapTest, TheSideComesFromTheSavedCopyNotTheLiveProfile) {
   BackUp(install, {{"multiplayer.mis", UnitTypes({{"Bunker", -1}})},
                    {"objects_dp/bunker.dp", InstallFixture::Profile(true, 2)}});
   install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
   EXPECT_EQ(install.Read("objects_dp/bunker.dp"),
             Stripped(Crlf(InstallFixture::Profile(true, 2))));
 }
@@ -341,21 +332,21 @@ TEST(SwapTest, BackupTreeOddities) {
   // A ship folder with a dot is not listed, so its profile stays as it is.
   install.Write("tolvex/backups/ships/v1.5/yamato.dp", "[gunstations]\nx=1\n");
   install.Write("ships/v1.5/yamato.dp", "live");
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
   EXPECT_EQ(install.Read("ships/v1.5/yamato.dp"), "live");
 
   // Edition 1 never looks under "backups\ships", however broken.
   install.Remove("tolvex/backups/ships");
   install.Write("tolvex/backups/ships/stray", "x");
-  g_edition = kEditionCfs;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
-  EXPECT_TRUE(recorder.messages.empty())
-      << testing::PrintToString(recorder.Lines());
+  install.install().edition = kEditionCfs;
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
+  EXPECT_TRUE(install.recorder.messages.empty())
+      << testing::PrintToString(install.recorder.Lines());
 }
 
-// Each case breaks a backed-up CFS2 install in one way; the run must show
-// exactly its message and leave "LAST_SAVE" alone.
+// Each case breaks a backed-up CFS2 install in one way; the run must return
+// exactly its message, for the caller to show, show nothing itself and
+// leave "LAST_SAVE" alone.
 TEST(SwapTest, FailuresShowTheirMessage) {
   struct Case {
     const char* message;
@@ -402,17 +393,14 @@ TEST(SwapTest, FailuresShowTheirMessage) {
     BackUp(install, Cfs2Install());
     for (const auto& path : c.remove) install.Remove(path);
     for (const auto& [path, text] : c.write) install.Write(path, text);
-    MessageRecorder recorder;
-    EXPECT_EQ(SwapProfiles(c.mode), 1);
-    ASSERT_EQ(recorder.Lines(),
-              std::vector<std::string>{std::string("Error: ") + c.message});
-    EXPECT_EQ(recorder.messages[0].owner, InstallFixture::OwnerMarker());
-    EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
+    const platform::Status failed = SwapProfiles(install.install(), c.mode);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.caption(), "Error");
+    EXPECT_EQ(failed.text(), c.message);
+    EXPECT_TRUE(install.recorder.messages.empty())
+        << testing::PrintToString(install.recorder.Lines());
     if (install.Exists("tolvex/tolvex.ini")) {
-      EXPECT_EQ(platform::GetPrivateProfileIntA(
-                    "MAIN", "LAST_SAVE", 0,
-                    (std::string(g_workDir) + "\\tolvex.ini").c_str()),
-                4);
+      EXPECT_EQ(install.LastSave(), 4);
     }
   }
 }
@@ -421,13 +409,13 @@ TEST(SwapTest, APathThatWouldNotFitFailsNamingIt) {
   InstallFixture install(1);
   BackUp(install, {{"objects_dp/a.dp", InstallFixture::Profile(true)}});
   // The saved copy's path comes to 260 characters, one too many.
-  std::string longName(260 - std::string(g_workDir).size() -
+  std::string longName(260 - install.WorkDir().size() -
                            std::string("\\backups\\objects_dp\\").size(),
                        'x');
   longName.replace(longName.size() - 3, 3, ".dp");
   install.Write("tolvex/backups/objects_dp/" + longName, "[x]\n");
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(Restore), 1);
+  EXPECT_EQ(install.Swap(Restore), 1);
+  const auto& recorder = install.recorder;
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_EQ(recorder.messages[0].caption, "Error");
   EXPECT_NE(recorder.messages[0].text.find("Path too long"), std::string::npos);
@@ -435,23 +423,13 @@ TEST(SwapTest, APathThatWouldNotFitFailsNamingIt) {
   EXPECT_EQ(install.Read("tolvex/tolvex.ini"), StateFile(4, {}));
 }
 
-// The live profiles and the state file after a run, byte for byte.
-std::map<std::string, std::string> Snapshot(const InstallFixture& install) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(install.game()))
-    if (e.is_regular_file())
-      files[fs::relative(e.path(), install.game()).generic_string()] =
-          install.Read(fs::relative(e.path(), install.game()).string());
-  return files;
-}
-
 TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
-  using platform::FaultOp;
+  using testing_support::DiskOp;
   using Keys = std::vector<std::string>;
   struct Case {
-    FaultOp op;
+    DiskOp op;
     const char* pathEnd;  // the faulty file
-    int occurrence;       // which operation on it fails, from 1
+    int occurrence;       // which call on it fails, from 1
     const char* message;  // {W} stands for the work folder
     // The live profiles the run had already rewritten (Axis strips
     // pillbox.dp, kongo.dp and yamato.dp).
@@ -460,25 +438,25 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
     // for a state file left as the backup wrote it.
     std::optional<Keys> recorded;
   } cases[] = {
-      {FaultOp::Read,
+      {DiskOp::kRead,
        "backups/objects_dp/kongo.dp",
        1,
        "Could not read {W}\\backups\\objects_dp\\kongo.dp",
        {},
        Keys{}},
-      {FaultOp::Write,
+      {DiskOp::kReplace,
        "objects_dp/pillbox.dp",
        1,
        "Could not write {W}\\..\\objects_dp\\pillbox.dp",
        {"objects_dp/kongo.dp"},
        Keys{"kongo.dp"}},
-      {FaultOp::Rename,
+      {DiskOp::kReplace,
        "ships/yamato/yamato.dp",
        1,
        "Could not write {W}\\..\\ships\\yamato\\yamato.dp",
        {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp"},
        Keys{"kongo.dp", "pillbox.dp"}},
-      {FaultOp::Remove,
+      {DiskOp::kRemove,
        "objects_dp/bunker.cdp",
        1,
        "Could not delete {W}\\..\\objects_dp\\bunker.cdp",
@@ -486,20 +464,20 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
        Keys{}},
       // The state file is written three times: emptying "STRIPPED_DPS",
       // its keys once every profile is back, and "LAST_SAVE".
-      {FaultOp::Write,
+      {DiskOp::kReplace,
        "tolvex/tolvex.ini",
        1,
        "Could not write {W}\\tolvex.ini",
        {},
        std::nullopt},
-      {FaultOp::Rename,
+      {DiskOp::kReplace,
        "tolvex/tolvex.ini",
        2,
        "Could not write {W}\\tolvex.ini",
        {"objects_dp/kongo.dp", "objects_dp/pillbox.dp", "ships/kongo/kongo.dp",
         "ships/yamato/yamato.dp"},
        Keys{}},
-      {FaultOp::Write,
+      {DiskOp::kReplace,
        "tolvex/tolvex.ini",
        3,
        "Could not write {W}\\tolvex.ini",
@@ -512,25 +490,22 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
     InstallFixture install;
     BackUp(install, Cfs2Install());
     install.Write("objects_dp/bunker.cdp", "companion");
-    auto before = Snapshot(install);
-    std::string end = c.pathEnd;
-    int seen = 0;
-    platform::SetFaultHook([&](FaultOp op, const std::string& path) {
-      return op == c.op && path.size() >= end.size() &&
-             path.compare(path.size() - end.size(), end.size(), end) == 0 &&
-             ++seen == c.occurrence;
-    });
-    MessageRecorder recorder;
-    EXPECT_EQ(SwapProfiles(AxisFriendly), 1);
-    platform::SetFaultHook(nullptr);
+    auto before = Snapshot(install.game());
+    testing_support::FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    disk.FailWhen(c.op,
+                  testing_support::NthEndingWith(c.pathEnd, c.occurrence));
+    EXPECT_EQ(install.Swap(AxisFriendly), 1);
     std::string expected = c.message;
-    expected.replace(expected.find("{W}"), 3, g_workDir);
-    expected += "\nInput/output error (injected)";
-    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"Error: " + expected});
+    expected.replace(expected.find("{W}"), 3, install.WorkDir());
+    expected += "\n";
+    expected += testing_support::kInjectedFault;
+    EXPECT_EQ(install.recorder.Lines(),
+              std::vector<std::string>{"Error: " + expected});
 
     // Every file is as it was or as the run should leave it; no temporary
     // file stays behind; "LAST_SAVE" is unchanged.
-    auto after = Snapshot(install);
+    auto after = Snapshot(install.game());
     std::vector<std::string> changed;
     for (const auto& [path, bytes] : after) {
       if (path == "tolvex/tolvex.ini" || path == "objects_dp/bunker.cdp")
@@ -551,23 +526,26 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
 TEST(SwapTest, EachLiveProfileIsWrittenOnce) {
   InstallFixture install;
   BackUp(install, Cfs2Install());
+  testing_support::FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
   std::map<std::string, int> writes;
-  platform::SetFaultHook([&](platform::FaultOp op, const std::string& path) {
-    if (path.find("/backups/") != std::string::npos) return false;
-    if (op == platform::FaultOp::Write || op == platform::FaultOp::Copy)
+  for (const auto& call : disk.calls()) {
+    const std::string path = testing_support::Slashed(call.path);
+    if (path.find("/backups/") != std::string::npos) continue;
+    if (call.op == testing_support::DiskOp::kReplace ||
+        call.op == testing_support::DiskOp::kCopy)
       ++writes[fs::path(path).filename().string()];
-    return false;
-  });
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
-  platform::SetFaultHook(nullptr);
-  // kongo.dp twice: the object and the ship.
+  }
+  // kongo.dp twice: the object and the ship. The work folder's writing mark
+  // once, for the whole run.
   EXPECT_EQ(writes, (std::map<std::string, int>{{"bunker.dp", 1},
                                                 {"fletcher.dp", 1},
                                                 {"kongo.dp", 2},
                                                 {"pillbox.dp", 1},
                                                 {"tolvex.ini", 3},
-                                                {"yamato.dp", 1}}));
+                                                {"yamato.dp", 1},
+                                                {"~tolvex-w.tmp", 1}}));
 }
 
 TEST(SwapTest, ALinkedProfileStaysALinkToTheRewrittenFile) {
@@ -581,8 +559,7 @@ TEST(SwapTest, ALinkedProfileStaysALinkToTheRewrittenFile) {
                      install.game() / "objects_dp/bunker.dp", noLinks);
   // Windows lets only administrators make links, and Wine none at all.
   if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
-  MessageRecorder recorder;
-  EXPECT_EQ(SwapProfiles(AxisFriendly), 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
   EXPECT_TRUE(fs::is_symlink(install.game() / "objects_dp/bunker.dp"));
   EXPECT_EQ(install.Read("shared/bunker.dp"),
             Stripped(Crlf(InstallFixture::Profile(true))));
@@ -591,10 +568,11 @@ TEST(SwapTest, ALinkedProfileStaysALinkToTheRewrittenFile) {
             1);
 }
 
-// Whichever allocation fails, the run reports "Out of memory" and returns
-// 1, or (where the allocation was not needed for the result) succeeds with
-// the right result; no exception leaves it. The install is the smallest that
-// reaches every step: an id-list name, a strip, a kept profile, a ship.
+// Whichever allocation fails, the run returns "Out of memory", or (where the
+// allocation was not needed for the result) succeeds with the right result;
+// no exception leaves it, and it shows nothing itself. The install is the
+// smallest that reaches every step: an id-list name, a strip, a kept
+// profile, a ship.
 TEST(SwapTest, NoAllocationFailureEscapes) {
   InstallFixture install;
   BackUp(install,
@@ -618,21 +596,20 @@ TEST(SwapTest, NoAllocationFailureEscapes) {
   };
   int failures = 0;
   for (long n = 0;; ++n) {
-    MessageRecorder recorder;
     g_allocationsUntilFailure = n;
-    int result = SwapProfiles(AxisFriendly);
+    const platform::Status result =
+        SwapProfiles(install.install(), AxisFriendly);
     bool failed = g_allocationsUntilFailure < 0;
     g_allocationsUntilFailure = -1;
-    if (!failed || result == 0) {
-      EXPECT_EQ(result, 0) << n;
-      EXPECT_TRUE(recorder.messages.empty()) << n;
+    EXPECT_TRUE(install.recorder.messages.empty()) << n;
+    if (!failed || result.ok()) {
+      EXPECT_TRUE(result.ok()) << n << ": " << result.text();
       expectSwapped(n);
       if (!failed) break;
       continue;
     }
     ++failures;
-    ASSERT_EQ(recorder.Lines(),
-              std::vector<std::string>{"Error: Out of memory"})
+    ASSERT_EQ(result.caption() + ": " + result.text(), "Error: Out of memory")
         << "allocation " << n;
   }
   EXPECT_GT(failures, 50);

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "install/layout.h"
+#include "platform/name_matching.h"
+#include "platform/status.h"
 #include "profiles/strip_decision.h"
 #include "support/install_fixture.h"
 
 namespace {
 using testing_support::InstallFixture;
-using testing_support::MessageRecorder;
 
 using Entry = std::tuple<std::int32_t, std::int32_t, std::string>;
 
@@ -27,7 +28,9 @@ std::vector<Entry> Entries(const UnitTypeTable& table) {
   return entries;
 }
 
-std::string MissionPath() { return std::string(g_workDir) + "\\..\\m.mis"; }
+std::string MissionPath(const InstallFixture& install) {
+  return install.WorkDir() + "\\..\\m.mis";
+}
 
 TEST(UnitTableTest, BuildsFromMissionAndIdList) {
   struct Case {
@@ -109,43 +112,44 @@ TEST(UnitTableTest, BuildsFromMissionAndIdList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallFixture install;
-    g_edition = c.edition;
+    install.install().edition = c.edition;
     install.Write("m.mis", c.mission);
     if (!c.idList.empty()) install.Write("tolvex/idlist.txt", c.idList);
-    MessageRecorder recorder;
     UnitTypeTable table;
-    EXPECT_EQ(BuildUnitTypeTable(MissionPath().c_str(), table), 0);
+    const platform::Status built = BuildUnitTypeTable(
+        install.install(), MissionPath(install).c_str(), table);
+    EXPECT_TRUE(built.ok()) << built.text();
     EXPECT_EQ(Entries(table), c.expected);
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(install.recorder.messages.empty());
   }
 }
 
 TEST(UnitTableTest, UnknownTypeFailsNamingTheUnitSection) {
   InstallFixture install;
-  g_edition = kEditionCfs2;
+  install.install().edition = kEditionCfs2;
   // Unit 1's type is described nowhere; the id list only knows it for CFS.
   install.Write("m.mis",
                 "[unit_type.0]\ntype_id=3\nname=Pillbox\n"
                 "[unit.0]\ntype_id=3\n[unit.1]\ntype_id=12\n"
                 "[unit.2]\ntype_id=13\n");
   install.Write("tolvex/idlist.txt", "[CFS]\n12=Tank\n[CFS2]\n12=\n");
-  MessageRecorder recorder;
+  // The failure comes back to the caller; the table shows nothing itself.
   UnitTypeTable table;
-  EXPECT_EQ(BuildUnitTypeTable(MissionPath().c_str(), table), 1);
-  ASSERT_EQ(recorder.Lines(),
-            std::vector<std::string>{"Error: Mission error, name of unit.1 "
-                                     "unknown"});
-  EXPECT_EQ(recorder.messages[0].owner, InstallFixture::OwnerMarker());
-  EXPECT_EQ(recorder.messages[0].style, platform::kMbIconError);
+  platform::Status failed = BuildUnitTypeTable(
+      install.install(), MissionPath(install).c_str(), table);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.caption(), "Error");
+  EXPECT_EQ(failed.text(), "Mission error, name of unit.1 unknown");
+  EXPECT_TRUE(install.recorder.messages.empty());
 
   // Without any id list, the first undescribed unit fails the same way.
   install.Remove("tolvex/idlist.txt");
-  recorder.messages.clear();
   UnitTypeTable again;
-  EXPECT_EQ(BuildUnitTypeTable(MissionPath().c_str(), again), 1);
-  EXPECT_EQ(recorder.Lines(),
-            std::vector<std::string>{"Error: Mission error, name of unit.1 "
-                                     "unknown"});
+  failed = BuildUnitTypeTable(install.install(), MissionPath(install).c_str(),
+                              again);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.caption() + ": " + failed.text(),
+            "Error: Mission error, name of unit.1 unknown");
 }
 
 // The first-match answers a swap relies on, by the plain scans.
@@ -224,18 +228,20 @@ TEST(UnitTableTest, StripDecisionSaysWhyAndStoresTheProfileSide) {
   std::string b = (install.game() / "b.dp").string();
   std::string none = (install.game() / "none.dp").string();
 
+  platform::ProfileFiles& profiles = install.install().profiles;
   UnitTypeTable table;
   table.Append(1, -1, "Gun Battery");
   table.Append(2, 2, "Pillbox");
   table.Append(3, -1, "Flak");
 
   // No entry begins with "tank": nothing read, nothing stored.
-  StripDecision d = DecideStrip(table, "tank.dp", a.c_str(), AxisFriendly);
+  StripDecision d =
+      DecideStrip(profiles, table, "tank.dp", a.c_str(), AxisFriendly);
   EXPECT_FALSE(d.strip);
   EXPECT_EQ(d.entry, UnitTypeTable::kNone);
   EXPECT_EQ(d.source, SideSource::NotLooked);
 
-  d = DecideStrip(table, "PILLBOX.DP", a.c_str(), AxisFriendly);
+  d = DecideStrip(profiles, table, "PILLBOX.DP", a.c_str(), AxisFriendly);
   EXPECT_TRUE(d.strip);
   EXPECT_EQ(d.entry, 1);
   EXPECT_EQ(d.entryName, "Pillbox");
@@ -243,20 +249,20 @@ TEST(UnitTableTest, StripDecisionSaysWhyAndStoresTheProfileSide) {
   EXPECT_EQ(d.source, SideSource::Mission);
 
   // A copy without a side leaves the entry open for the next profile.
-  d = DecideStrip(table, "flak.dp", none.c_str(), AlliedFriendly);
+  d = DecideStrip(profiles, table, "flak.dp", none.c_str(), AlliedFriendly);
   EXPECT_FALSE(d.strip);
   EXPECT_EQ(d.side, -1);
   EXPECT_EQ(d.source, SideSource::OwnProfile);
-  d = DecideStrip(table, "fl.dp", b.c_str(), AlliedFriendly);
+  d = DecideStrip(profiles, table, "fl.dp", b.c_str(), AlliedFriendly);
   EXPECT_TRUE(d.strip);
   EXPECT_EQ(d.source, SideSource::OwnProfile);
 
   // The first copy with a side decides for the rest of the run.
-  d = DecideStrip(table, "gun.dp", b.c_str(), AxisFriendly);
+  d = DecideStrip(profiles, table, "gun.dp", b.c_str(), AxisFriendly);
   EXPECT_FALSE(d.strip);
   EXPECT_EQ(d.side, 1);
   EXPECT_EQ(d.source, SideSource::OwnProfile);
-  d = DecideStrip(table, "gun battery.dp", a.c_str(), AxisFriendly);
+  d = DecideStrip(profiles, table, "gun battery.dp", a.c_str(), AxisFriendly);
   EXPECT_FALSE(d.strip);
   EXPECT_EQ(d.side, 1);
   EXPECT_EQ(d.source, SideSource::EarlierProfile);
@@ -264,7 +270,7 @@ TEST(UnitTableTest, StripDecisionSaysWhyAndStoresTheProfileSide) {
   EXPECT_EQ(table[0].allegiance, 1);
 
   // Restore looks at nothing.
-  d = DecideStrip(table, "PILLBOX.DP", a.c_str(), Restore);
+  d = DecideStrip(profiles, table, "PILLBOX.DP", a.c_str(), Restore);
   EXPECT_FALSE(d.strip);
   EXPECT_EQ(d.entry, UnitTypeTable::kNone);
 }

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -10,32 +12,17 @@
 #include <stdexcept>
 
 #include "install/layout.h"
+#include "platform/system_disk.h"
+#include "profiles/backup.h"
+#include "profiles/swap.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;
-
-MessageRecorder::MessageRecorder() {
-  previous_ = platform::SetMessageBoxHandler(
-      [this](platform::WindowHandle owner, const std::string& text,
-             const std::string& caption, unsigned style) {
-        messages.push_back({owner, text, caption, style});
-        return platform::kIdOk;
-      });
-}
-
-MessageRecorder::~MessageRecorder() {
-  platform::SetMessageBoxHandler(std::move(previous_));
-}
 
 std::vector<std::string> MessageRecorder::Lines() const {
   std::vector<std::string> lines;
   for (const auto& m : messages) lines.push_back(m.caption + ": " + m.text);
   return lines;
-}
-
-platform::WindowHandle InstallFixture::OwnerMarker() {
-  static int marker;
-  return &marker;
 }
 
 InstallFixture::InstallFixture(int edition) {
@@ -47,23 +34,47 @@ InstallFixture::InstallFixture(int edition) {
   fs::create_directories(game_ / "tolvex");
   if (edition == 1) WriteRaw("combatfs.exe", "");
   if (edition == 2) WriteRaw("cfs2.exe", "");
-  previousDir_ = fs::current_path();
-  fs::current_path(work());
   std::string workDir = work().string();
   if (workDir.size() >= kMaxPath)
     throw std::runtime_error("temp path too long");
-  std::snprintf(g_workDir, kMaxPath, "%s", workDir.c_str());
-  g_edition = kEditionUnknown;
-  g_ownerWnd = OwnerMarker();
-  platform::FlushProfileCache();
+  systemDisk_ = platform::NewSystemDisk();
+  install_ = std::make_unique<Install>(workDir, *systemDisk_, recorder);
 }
 
 InstallFixture::~InstallFixture() {
+  install_.reset();
   std::error_code ignored;
-  fs::current_path(previousDir_, ignored);
-  platform::SetFaultHook(nullptr);
-  platform::FlushProfileCache();
   fs::remove_all(root_, ignored);
+}
+
+void InstallFixture::UseDisk(platform::Disk& disk) {
+  const std::int32_t edition = install_->edition;
+  install_ = std::make_unique<Install>(install_->workDir, disk, recorder);
+  install_->edition = edition;
+}
+
+int InstallFixture::Report(const platform::Status& status) {
+  if (status.ok()) return 0;
+  recorder.Failure(status);
+  return 1;
+}
+
+int InstallFixture::Backup(int showNotice) {
+  return Report(BackupGameProfiles(*install_, showNotice));
+}
+
+int InstallFixture::Swap(int mode) {
+  return Report(SwapProfiles(*install_, mode));
+}
+
+int InstallFixture::DetectEdition() {
+  return Report(DetectGameEdition(*install_));
+}
+
+int InstallFixture::LastSave() const {
+  platform::ProfileFiles fresh(*systemDisk_);
+  return fresh.GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
+                                     install_->Place(kStateFile).c_str());
 }
 
 void InstallFixture::Write(const std::string& relative,
@@ -84,7 +95,10 @@ void InstallFixture::WriteRaw(const std::string& relative,
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
-  platform::FlushProfileCache();
+  // Written behind the program's back, perhaps within the file system's
+  // time resolution: nothing parsed before may stand for it. (The
+  // constructor writes the executable before there is an install.)
+  if (install_) install_->profiles.Forget();
 }
 
 std::string InstallFixture::Read(const std::string& relative) const {
@@ -98,7 +112,7 @@ bool InstallFixture::Exists(const std::string& relative) const {
 
 void InstallFixture::Remove(const std::string& relative) const {
   fs::remove_all(game_ / relative);
-  platform::FlushProfileCache();
+  install_->profiles.Forget();
 }
 
 std::string InstallFixture::Profile(bool guns, int allegiance) {

@@ -3,43 +3,31 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "install/install.h"
+#include "install/messages.h"
+#include "platform/disk.h"
+#include "platform/status.h"
 
 namespace testing_support {
 
-// One message box as the program raised it.
-struct RecordedMessage {
-  platform::WindowHandle owner;
-  std::string text;
-  std::string caption;
-  unsigned style;
-  bool operator==(const RecordedMessage&) const = default;
-};
-
-// Installs itself as the message-box handler for its lifetime.
-class MessageRecorder {
+// Keeps every message in the order it was raised.
+class MessageRecorder final : public Messages {
  public:
-  MessageRecorder();
-  ~MessageRecorder();
-  MessageRecorder(const MessageRecorder&) = delete;
-  MessageRecorder& operator=(const MessageRecorder&) = delete;
+  void Show(const Message& message) override { messages.push_back(message); }
 
-  std::vector<RecordedMessage> messages;
+  std::vector<Message> messages;
   // "caption: text" of each message, for compact assertions.
   std::vector<std::string> Lines() const;
-
- private:
-  platform::MessageBoxHandler previous_;
 };
 
 // A game folder in a fresh temporary directory, with the work folder
-// "tolvex" inside it. Sets g_workDir to the work folder, the current
-// directory to it, g_edition to 0 and g_ownerWnd to a marker; restores the
-// current directory and removes everything on destruction. Files are written
-// with CRLF line endings unless the text already holds "\r".
+// "tolvex" inside it, and an Install on it over the system's disk whose
+// messages go to `recorder`. Removes everything on destruction. Files are
+// written with CRLF line endings unless the text already holds "\r".
 class InstallFixture {
  public:
   explicit InstallFixture(int edition = 2);
@@ -49,6 +37,26 @@ class InstallFixture {
 
   std::filesystem::path game() const { return game_; }
   std::filesystem::path work() const { return game_ / "tolvex"; }
+
+  // The install the operations run on, and the disk under it.
+  Install& install() { return *install_; }
+  // The work folder as every path is formed from it.
+  const std::string& WorkDir() const { return install_->workDir; }
+  platform::Disk& systemDisk() { return *systemDisk_; }
+  // From now on the install reaches the files through `disk` (a fault
+  // wrapper around systemDisk(), say), which must outlive the fixture's use.
+  // The edition found so far is kept.
+  void UseDisk(platform::Disk& disk);
+
+  // The operations as a front end runs them: a failure goes to the recorder
+  // under its caption; 0 on success, 1 on failure.
+  int Backup(int showNotice);
+  int Swap(int mode);
+  int DetectEdition();
+
+  // "LAST_SAVE" as the state file holds it now, read afresh through the
+  // system's disk (no fault wrapper, nothing parsed before); 0 when none.
+  int LastSave() const;
 
   // Writes `text` at `relative` (to the game folder), creating folders.
   // "\n" becomes "\r\n" unless the text already holds "\r".
@@ -65,12 +73,15 @@ class InstallFixture {
   // "[FLTSIM.i]\nSIM=name\n" for each name in order.
   static std::string ShipConfig(const std::vector<std::string>& sims);
 
-  static platform::WindowHandle OwnerMarker();
+  MessageRecorder recorder;
 
  private:
+  int Report(const platform::Status& status);
+
   std::filesystem::path root_;
   std::filesystem::path game_;
-  std::filesystem::path previousDir_;
+  std::unique_ptr<platform::Disk> systemDisk_;
+  std::unique_ptr<Install> install_;
 };
 
 }  // namespace testing_support
