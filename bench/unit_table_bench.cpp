@@ -11,12 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "install/install.h"
 #include "install/layout.h"
-#include "platform/platform.h"
+#include "install/messages.h"
+#include "platform/disk.h"
+#include "platform/status.h"
+#include "platform/system_disk.h"
 #include "profiles/strip_decision.h"
 #include "profiles/unit_table.h"
 
@@ -34,21 +39,29 @@ std::string ProfileBase(int i) {
   return std::string(kProfileKinds[i % 6]) + "_" + std::to_string(i);
 }
 
+// Failures come back to the benchmark, which says so itself; anything an
+// operation posts goes to stderr.
+class StderrMessages final : public Messages {
+ public:
+  void Show(const Message& message) override {
+    std::fprintf(stderr, "message: %s\n", message.text.c_str());
+  }
+};
+
 // A mission of `size` unit types and `size` units (one unit type in ten
 // named only by the id list), written once per size into a scratch folder
-// that stands in for the work folder.
+// that stands in for the work folder of a CFS2 install on the system's disk.
 class Scratch {
  public:
-  Scratch() {
+  Scratch() : disk_(platform::NewSystemDisk()) {
     char pattern[] = "/tmp/tolvex-bench-XXXXXX";
     if (!::mkdtemp(pattern)) {
       std::perror("mkdtemp");
       std::exit(1);
     }
     root_ = pattern;
-    std::snprintf(g_workDir, sizeof g_workDir, "%s", root_.c_str());
-    g_edition = kEditionCfs2;
-    g_ownerWnd = nullptr;
+    install_ = std::make_unique<Install>(root_.string(), *disk_, messages_);
+    install_->edition = kEditionCfs2;
   }
   ~Scratch() {
     std::error_code ignored;
@@ -81,12 +94,17 @@ class Scratch {
     std::string file = "mission_" + std::to_string(size) + ".mis";
     std::ofstream(root_ / file, std::ios::binary) << mission;
     std::ofstream(root_ / "idlist.txt", std::ios::binary) << idList;
-    platform::FlushProfileCache();
-    return missions_[size] = std::string(g_workDir) + "\\" + file;
+    install_->profiles.Forget();
+    return missions_[size] = install_->Place(file.c_str());
   }
+
+  Install& install() { return *install_; }
 
  private:
   fs::path root_;
+  std::unique_ptr<platform::Disk> disk_;
+  StderrMessages messages_;
+  std::unique_ptr<Install> install_;
   std::map<int, std::string> missions_;
 };
 
@@ -101,11 +119,14 @@ void Sizes(benchmark::internal::Benchmark* b) {
 void BM_BuildUnitTypeTable(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const std::string& mission = g_scratch->Mission(size);
+  Install& install = g_scratch->install();
   for (auto _ : state) {
-    platform::FlushProfileCache();
+    install.profiles.Forget();
     UnitTypeTable table;
-    if (BuildUnitTypeTable(mission.c_str(), table) != 0) {
-      state.SkipWithError("BuildUnitTypeTable failed");
+    if (platform::Status s =
+            BuildUnitTypeTable(install, mission.c_str(), table);
+        !s.ok()) {
+      state.SkipWithError(("BuildUnitTypeTable failed: " + s.text()).c_str());
       break;
     }
     benchmark::DoNotOptimize(table.count());
@@ -117,9 +138,12 @@ BENCHMARK(BM_BuildUnitTypeTable)->Apply(Sizes);
 // two in three find their type, the rest match nothing.
 void BM_DecideStrip(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
+  Install& install = g_scratch->install();
   UnitTypeTable table;
-  if (BuildUnitTypeTable(g_scratch->Mission(size).c_str(), table) != 0) {
-    state.SkipWithError("BuildUnitTypeTable failed");
+  if (platform::Status s =
+          BuildUnitTypeTable(install, g_scratch->Mission(size).c_str(), table);
+      !s.ok()) {
+    state.SkipWithError(("BuildUnitTypeTable failed: " + s.text()).c_str());
     return;
   }
   std::vector<std::string> names;
@@ -129,8 +153,9 @@ void BM_DecideStrip(benchmark::State& state) {
   for (auto _ : state) {
     int stripped = 0;
     for (const std::string& name : names)
-      stripped +=
-          DecideStrip(table, name.c_str(), "unused", AxisFriendly).strip;
+      stripped += DecideStrip(install.profiles, table, name.c_str(), "unused",
+                              AxisFriendly)
+                      .strip;
     benchmark::DoNotOptimize(stripped);
   }
 }
@@ -218,13 +243,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Scratch scratch;
   g_scratch = &scratch;
-  // Failures would go to stderr; a benchmark that fails says so itself.
-  platform::SetMessageBoxHandler([](platform::WindowHandle,
-                                    const std::string& text, const std::string&,
-                                    unsigned) {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return platform::kIdOk;
-  });
   GrowthReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintGrowth();

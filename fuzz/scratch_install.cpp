@@ -3,13 +3,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "install/layout.h"
-#include "platform/platform.h"
+#include "platform/system_disk.h"
 
 namespace fuzz_support {
 namespace fs = std::filesystem;
@@ -19,7 +17,7 @@ ScratchInstall& ScratchInstall::Get() {
   return install;
 }
 
-ScratchInstall::ScratchInstall() {
+ScratchInstall::ScratchInstall() : disk_(platform::NewSystemDisk()) {
   fs::path base = fs::temp_directory_path();
   std::error_code error;
   if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", error))
@@ -27,14 +25,7 @@ ScratchInstall::ScratchInstall() {
   root_ = base / ("tolvex-fuzz-" + std::to_string(::getpid()));
   fs::remove_all(root_, error);
   fs::create_directories(work());
-  fs::current_path(work());
-  std::snprintf(g_workDir, kMaxPath, "%s", work().c_str());
-  platform::SetMessageBoxHandler([this](platform::WindowHandle,
-                                        const std::string& text,
-                                        const std::string& caption, unsigned) {
-    messages_.push_back(caption + ": " + text);
-    return platform::kIdOk;
-  });
+  install_ = std::make_unique<Install>(work().string(), *disk_, messages_);
   // The scratch folder goes with the process, however the run ends.
   static const fs::path cleanup = root_;
   std::atexit([] {
@@ -49,11 +40,16 @@ void ScratchInstall::Write(const std::string& relative,
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+  out.close();
+  // Rewritten within the file system's time resolution, perhaps with the
+  // same size: nothing parsed before may stand for it.
+  install_->profiles.Forget();
 }
 
 void ScratchInstall::Remove(const std::string& relative) const {
   std::error_code ignored;
   fs::remove_all(game() / relative, ignored);
+  install_->profiles.Forget();
 }
 
 std::map<std::string, std::string> ScratchInstall::Snapshot() const {
@@ -73,7 +69,7 @@ std::map<std::string, std::string> ScratchInstall::Snapshot() const {
 
 std::vector<std::string> ScratchInstall::TakeMessages() {
   std::vector<std::string> taken;
-  taken.swap(messages_);
+  taken.swap(messages_.lines);
   return taken;
 }
 

@@ -11,6 +11,7 @@
 #include "fuzz/ini_reference.h"
 #include "fuzz/scratch_install.h"
 #include "install/layout.h"
+#include "platform/status.h"
 #include "profiles/backup.h"
 
 namespace {
@@ -53,9 +54,11 @@ struct Outcome {
   std::vector<std::string> messages;
 };
 
-// The backup by its rules, on the snapshot taken before it ran.
+// The backup by its rules, on the snapshot taken before it ran, in the work
+// folder `workDir`.
 Outcome BackUpByTheRules(std::map<std::string, std::string> files,
-                         const std::string& config) {
+                         const std::string& config,
+                         const std::string& workDir) {
   const std::string caption = "Unable to complete backup: ";
   files["game/tolvex/backups/"] = "";
   files["game/tolvex/backups/objects_dp/"] = "";
@@ -68,8 +71,7 @@ Outcome BackUpByTheRules(std::map<std::string, std::string> files,
     std::string sim = value.value_or("").substr(0, 259);
     if (sim.empty()) break;
     sim = sim.substr(0, sim.find('\0'));
-    std::string path =
-        std::string(g_workDir) + "\\..\\ships\\boat\\" + sim + ".dp";
+    std::string path = workDir + "\\..\\ships\\boat\\" + sim + ".dp";
     if (path.size() >= kMaxPath)
       return {files,
               {caption + "Path too long (over 259 characters): " + path}};
@@ -113,17 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   install.Remove("tolvex/tolvex.ini");
   const std::string config(reinterpret_cast<const char*>(data), size);
   install.Write("ships/boat/ship.cfg", config);
-  platform::FlushProfileCache();
   // Everything but ship.cfg is the same before every run.
   static const auto unchanged = install.Snapshot();
   auto before = unchanged;
   before["game/ships/boat/ship.cfg"] = config;
 
-  const int result = BackupGameProfiles(0);
-  const Outcome expected = BackUpByTheRules(before, config);
-  const auto messages = install.TakeMessages();
+  const platform::Status result = BackupGameProfiles(install.install(), 0);
+  Require(install.TakeMessages().empty(), "the backup showed a message itself");
+  const Outcome expected =
+      BackUpByTheRules(before, config, install.install().workDir);
+  // What a front end shows: the failure that came back, under its caption.
+  std::vector<std::string> messages;
+  if (!result.ok()) messages.push_back(result.caption() + ": " + result.text());
   Require(messages == expected.messages, "the messages differ");
-  Require(result == (expected.messages.empty() ? 0 : 1),
+  Require(result.ok() == expected.messages.empty(),
           "the result differs from the rules'");
   Require(install.Snapshot() == expected.files,
           "the files differ from what the rules copy");

@@ -14,7 +14,8 @@
 #include "fuzz/ini_reference.h"
 #include "fuzz/scratch_install.h"
 #include "install/layout.h"
-#include "platform/platform.h"
+#include "platform/name_matching.h"
+#include "platform/status.h"
 #include "profiles/unit_table.h"
 
 namespace {
@@ -109,21 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                                   : rest.substr(split + 4));
   install.Write("multiplayer.mis", mission);
   install.Write("tolvex/idlist.txt", ids);
-  platform::FlushProfileCache();
-  g_edition = cfs ? kEditionCfs : kEditionCfs2;
+  install.install().edition = cfs ? kEditionCfs : kEditionCfs2;
 
   const std::string missionPath =
-      std::string(g_workDir) + "\\..\\multiplayer.mis";
+      install.install().Place("..\\multiplayer.mis");
   UnitTypeTable table;
-  const int result = BuildUnitTypeTable(missionPath.c_str(), table);
-  const auto messages = install.TakeMessages();
+  const platform::Status result =
+      BuildUnitTypeTable(install.install(), missionPath.c_str(), table);
+  Require(install.TakeMessages().empty(), "the table showed a message itself");
+  // What a front end shows: the failure that came back, under its caption.
+  std::vector<std::string> messages;
+  if (!result.ok()) messages.push_back(result.caption() + ": " + result.text());
   const Expected expected =
       BuildByTheRules(ReadReference(mission), ReadReference(ids), cfs);
 
-  Require(result == (expected.messages.empty() ? 0 : 1),
+  Require(result.ok() == expected.messages.empty(),
           "the result differs from the rules'");
   Require(messages == expected.messages, "the messages differ");
-  if (result != 0) return 0;
+  if (!result.ok()) return 0;
   Require(table.count() == expected.entries.size(),
           "the table has another number of entries");
   for (std::size_t i = 0; i < table.count(); ++i) {
