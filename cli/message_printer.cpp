@@ -14,19 +14,9 @@ void PrintMessage(const char* caption, const char* text, bool error) {
   std::fflush(stream);
 }
 
-MessagePrinter::MessagePrinter() {
-  previous_ = platform::SetMessageBoxHandler(
-      [this](platform::WindowHandle, const std::string& text,
-             const std::string& caption, unsigned style) {
-        bool error = (style & platform::kMbIconError) != 0;
-        PrintMessage(caption.c_str(), text.c_str(), error);
-        lastWasError_ = error;
-        return platform::kIdOk;
-      });
-}
-
-MessagePrinter::~MessagePrinter() {
-  platform::SetMessageBoxHandler(std::move(previous_));
+void MessagePrinter::Show(const Message& message) {
+  PrintMessage(message.caption.c_str(), message.text.c_str(),
+               message.kind == MessageKind::kError);
 }
 
 }  // namespace cli

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/work_folder.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
 #include "profiles/backup_tree.h"
@@ -36,36 +35,46 @@ std::string Reason(const StripDecision& decision) {
   return reason + "nowhere";
 }
 
+int Fail(Install& install, const platform::Status& status) {
+  install.messages.Failure(status);
+  return 1;
+}
+
 }  // namespace
 
-int RunPreview(int mode) {
-  if (LookAtWorkFolder() != 0) return 1;
-  if (!BackupComplete())
-    return ShowFailure(kCaption, "Invalid backup of DP's, INI file not found");
-  if (std::FILE* mission = platform::fopen(kMissionFile, "rt")) {
-    platform::fclose(mission);
-  } else {
-    return ShowFailure(kCaption, "Unable to location multiplayer.mis file");
-  }
+int RunPreview(Install& install, int mode) {
+  if (!install.disk.CanRead(install.Place(kStateFile)))
+    return Fail(install, platform::Status::Failure(
+                             "Invalid backup of DP's, INI file not found"));
+  if (!install.disk.CanRead(install.Place(kMissionFile)))
+    return Fail(install, platform::Status::Failure(
+                             "Unable to location multiplayer.mis file"));
   std::string missionPath;
-  if (!FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis", g_workDir))
-    return 1;
+  if (platform::Status s =
+          FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
+                     install.workDir.c_str());
+      !s.ok())
+    return Fail(install, s);
   UnitTypeTable table;
-  if (BuildUnitTypeTable(missionPath.c_str(), table) != 0) return 1;
+  if (platform::Status s =
+          BuildUnitTypeTable(install, missionPath.c_str(), table);
+      !s.ok())
+    return Fail(install, s);
 
   const BackupTreeVisitor show{
       {}, [&](const BackedUpProfile& profile) {
-        StripDecision decision = DecideStrip(table, profile.fileName.c_str(),
-                                             profile.savedPath.c_str(), mode);
+        StripDecision decision =
+            DecideStrip(install.profiles, table, profile.fileName.c_str(),
+                        profile.savedPath.c_str(), mode);
         if (decision.strip)
           std::printf("%s\t%s\n", profile.GamePath().c_str(),
                       Reason(decision).c_str());
         return true;
       }};
-  std::string failure;
-  const WalkEnd end = WalkBackupTree(show, failure);
+  platform::Status failure;
+  const WalkEnd end = WalkBackupTree(install, show, failure);
   std::fflush(stdout);
-  if (end == WalkEnd::kFailed) return ShowFailure(kCaption, failure);
+  if (end == WalkEnd::kFailed) return Fail(install, failure);
   return 0;
 }
 

@@ -2,10 +2,12 @@
 // why, decided as the swap decides and with nothing written.
 #pragma once
 
+#include "install/install.h"
+
 namespace cli {
 
 // mode is AlliedFriendly or AxisFriendly. Prints one line per profile to
 // standard output; 0, or 1 after showing why no swap could run.
-int RunPreview(int mode);
+int RunPreview(Install& install, int mode);
 
 }  // namespace cli

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/work_folder.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
-#include "platform/platform.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -49,8 +47,8 @@ std::string ModeName(int lastSave) {
 
 // The folder the operations reach as "<work folder>\..", as the system
 // names it; the path as formed when it cannot be resolved.
-std::string GameFolder() {
-  std::filesystem::path formed = std::filesystem::path(g_workDir) / "..";
+std::string GameFolder(const Install& install) {
+  std::filesystem::path formed = std::filesystem::path(install.workDir) / "..";
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::canonical(formed, error);
   return error ? formed.string() : resolved.string();
@@ -71,12 +69,12 @@ struct ProfileFindings {
 // Whether `name` is a key of the state file's "STRIPPED_DPS" section.
 // Keys compare ignoring case, so one key stands for every profile of that
 // name; `seen` keeps the first spelling only.
-bool RecordedAsStripped(const std::string& stateFile, const std::string& name,
-                        std::set<std::string>& seen) {
+bool RecordedAsStripped(Install& install, const std::string& stateFile,
+                        const std::string& name, std::set<std::string>& seen) {
   char value[64];
-  if (platform::GetPrivateProfileStringA(kStrippedSection, name.c_str(), "",
-                                         value, sizeof value,
-                                         stateFile.c_str()) == 0)
+  if (install.profiles.GetPrivateProfileStringA(kStrippedSection, name.c_str(),
+                                                "", value, sizeof value,
+                                                stateFile.c_str()) == 0)
     return false;
   std::string folded;
   for (char c : name)
@@ -86,17 +84,16 @@ bool RecordedAsStripped(const std::string& stateFile, const std::string& name,
 
 // "" when the live profile is the backup, with or without stripped gun
 // stations; otherwise what differs.
-std::string Difference(const BackedUpProfile& profile) {
+std::string Difference(platform::Disk& disk, const BackedUpProfile& profile) {
   std::string saved, live;
-  if (!platform::ReadFileBytes(profile.savedPath.c_str(), saved))
+  if (!disk.Read(profile.savedPath, saved).ok())
     return "backup copy unreadable";
-  if (!platform::ReadFileBytes(profile.livePath.c_str(), live))
-    return "missing or unreadable";
+  if (!disk.Read(profile.livePath, live).ok()) return "missing or unreadable";
   if (live == saved || live == StripGunstations(saved)) return {};
   return "differs from its backup";
 }
 
-ProfileFindings FindProfiles(const std::string& stateFile) {
+ProfileFindings FindProfiles(Install& install, const std::string& stateFile) {
   ProfileFindings findings;
   std::set<std::string> seenNames;
   const BackupTreeVisitor look{
@@ -107,32 +104,35 @@ ProfileFindings FindProfiles(const std::string& stateFile) {
           ++findings.shipProfiles;
           findings.shipFolders.insert(profile.shipFolder);
         }
-        if (RecordedAsStripped(stateFile, profile.fileName, seenNames))
+        if (RecordedAsStripped(install, stateFile, profile.fileName, seenNames))
           findings.stripped.push_back(profile.fileName);
-        std::string difference = Difference(profile);
+        std::string difference = Difference(install.disk, profile);
         if (!difference.empty())
           findings.changed.push_back(profile.GamePath() + " (" + difference +
                                      ")");
         return true;
       }};
-  std::string failure;
-  if (WalkBackupTree(look, failure) == WalkEnd::kFailed)
-    findings.walkFailure = std::move(failure);
+  platform::Status failure;
+  if (WalkBackupTree(install, look, failure) == WalkEnd::kFailed)
+    findings.walkFailure = failure.text();
   return findings;
 }
 
 }  // namespace
 
-int RunStatus() {
-  if (LookAtWorkFolder() != 0) return 1;
-  std::printf("Edition:     %s\n", EditionName(g_edition));
-  std::printf("Work folder: %s\n", g_workDir);
-  std::printf("Game folder: %s\n", GameFolder().c_str());
+int RunStatus(Install& install) {
+  std::printf("Edition:     %s\n", EditionName(install.edition));
+  std::printf("Work folder: %s\n", install.workDir.c_str());
+  std::printf("Game folder: %s\n", GameFolder(install).c_str());
 
   std::string stateFile;
-  if (!FormatPath(stateFile, "Error", "%s\\%s", g_workDir, kStateFile))
+  if (platform::Status s = FormatPath(stateFile, "Error", "%s\\%s",
+                                      install.workDir.c_str(), kStateFile);
+      !s.ok()) {
+    install.messages.Failure(s);
     return 1;
-  if (!BackupComplete()) {
+  }
+  if (!install.disk.CanRead(install.Place(kStateFile))) {
     std::printf(
         "Backup:      none complete (no %s); the next start of tolvex backs "
         "up the game's profiles\n",
@@ -141,9 +141,9 @@ int RunStatus() {
     return 0;
   }
 
-  ProfileFindings findings = FindProfiles(stateFile);
+  ProfileFindings findings = FindProfiles(install, stateFile);
   std::string ships =
-      g_edition == kEditionCfs
+      install.edition == kEditionCfs
           ? std::string()
           : ", " +
                 Plural(findings.shipProfiles, "ship profile", "ship profiles") +
@@ -158,8 +158,8 @@ int RunStatus() {
     std::printf("             but a swap would fail: %s\n",
                 findings.walkFailure.c_str());
 
-  int lastSave = platform::GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
-                                                 stateFile.c_str());
+  int lastSave = install.profiles.GetPrivateProfileIntA(
+      kMainSection, kLastSaveKey, 0, stateFile.c_str());
   std::printf("Last mode:   %s\n", ModeName(lastSave).c_str());
 
   std::printf("Stripped by the last swap: %zu\n", findings.stripped.size());

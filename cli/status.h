@@ -2,10 +2,12 @@
 // mode, stripped profiles, profiles changed since the backup), read only.
 #pragma once
 
+#include "install/install.h"
+
 namespace cli {
 
-// Prints the report to standard output; 0, or 1 after showing why there is
-// no install to report on.
-int RunStatus();
+// Prints the report on the install (its edition detected) to standard
+// output; 0.
+int RunStatus(Install& install);
 
 }  // namespace cli

@@ -1,12 +1,10 @@
 // The fixed places around the work folder, the profile and state-file keys,
-// and the process-wide values that every operation reads.
+// the modes and the editions.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
-// ---- Process-wide values --------------------------------------------------
+// ---- Editions and modes -----------------------------------------------------
 
 enum GameEdition : std::int32_t {
   kEditionUnknown = 0,
@@ -25,13 +23,6 @@ inline bool IsSwapMode(int mode) { return (mode & 3) != 0; }
 
 inline constexpr unsigned kMaxPath = 260;     // paths, with terminator
 inline constexpr unsigned kMaxMessage = 256;  // composed messages
-
-// The work folder: the current directory when the program starts.
-extern char g_workDir[kMaxPath];
-// Owner of the operations' messages: the main window, none at first.
-extern platform::WindowHandle g_ownerWnd;
-// Set by every backup run that finds a game executable.
-extern std::int32_t g_edition;
 
 // ---- Places (relative to the work folder) ----------------------------------
 

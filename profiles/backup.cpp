@@ -3,7 +3,7 @@
 // The state file is written last, so its presence means "complete".
 #include "profiles/backup.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,49 +15,35 @@
 
 namespace {
 
-using platform::FindData;
+using platform::Entry;
+using platform::EntryKind;
+using platform::Status;
 
 constexpr const char* kCaption = "Unable to complete backup";
 constexpr const char* kNoGameText =
     "Invalid installation!!!\nCould not locate CFS or CFS2 executable.\n\n"
     "TOLVEX must be in tolvex folder in\nyour main CFS or CFS2 folder";
 
-bool EntryExists(const char* name) {
-  FolderEnumeration probe(name);
-  return probe.found();
-}
-
-// _mkdir where an existing folder counts as success.
-bool MakeFolder(const char* path) {
-  return platform::_mkdir(path) == 0 || errno == EEXIST;
-}
+Status Fail(const char* text) { return Status::Failure(text, kCaption); }
 
 // Every failure of the seam names the file and says why, on a line of its
 // own after the message.
-int SeamFailure(const std::string& message) {
-  return ShowFailure(kCaption, message + "\n" + platform::LastErrorText());
+Status SeamFailure(const std::string& message, const Status& cause) {
+  return Status::Failure(message + "\n" + cause.text(), kCaption);
 }
 
-int ReadFailure(const std::string& path) {
-  return SeamFailure("Could not read " + path);
-}
-
-int CopyFailure(const std::string& source) {
-  return SeamFailure("Could not back up " + source);
-}
-
-// Whether a non-empty "GUN.0" marks the profile as gun-carrying; 1 after
-// showing why it could not be read. The bytes are read here rather than
-// through the profile functions, which take a file they cannot read for one
-// without guns, and a gun-carrying profile would go without a backup.
-int ReadGuns(const std::string& profilePath, bool& guns) {
+// Whether a non-empty "GUN.0" marks the profile as gun-carrying. The bytes
+// are read here rather than through the profile functions, which take a
+// file they cannot read for one without guns, and a gun-carrying profile
+// would go without a backup.
+Status ReadGuns(Install& install, const std::string& profilePath, bool& guns) {
   std::string bytes;
-  if (!platform::ReadFileBytes(profilePath.c_str(), bytes))
-    return ReadFailure(profilePath);
+  if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
+    return SeamFailure("Could not read " + profilePath, read);
   auto gun =
       platform::IniDocument(std::move(bytes)).Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
-  return 0;
+  return {};
 }
 
 // A "SIM" value names a file inside the ship's own folder; a separator or a
@@ -66,145 +52,149 @@ bool LeavesShipFolder(const char* sim) {
   return std::strpbrk(sim, "\\/:") != nullptr;
 }
 
-int BackUpObjectProfiles() {
+Status BackUpObjectProfiles(Install& install) {
+  const char* w = install.workDir.c_str();
   std::string pattern;
-  if (!FormatPath(pattern, kCaption, "%s\\%s\\*.dp", g_workDir,
-                  kGameObjectsDir))
-    return 1;
-  FolderEnumeration objects(pattern.c_str());
-  if (!objects.found())
-    return ShowFailure(kCaption, "Could not locate any original object DP's");
-  do {
-    const char* name = objects.entry().name;
+  if (Status s =
+          FormatPath(pattern, kCaption, "%s\\%s\\*.dp", w, kGameObjectsDir);
+      !s.ok())
+    return s;
+  const std::vector<Entry> objects = install.disk.List(pattern);
+  if (objects.empty()) return Fail("Could not locate any original object DP's");
+  for (const Entry& entry : objects) {
+    const char* name = entry.name.c_str();
     std::string source, copy;
-    if (!FormatPath(source, kCaption, "%s\\%s\\%s", g_workDir, kGameObjectsDir,
-                    name))
-      return 1;
+    if (Status s = FormatPath(source, kCaption, "%s\\%s\\%s", w,
+                              kGameObjectsDir, name);
+        !s.ok())
+      return s;
     bool guns = false;
-    if (ReadGuns(source, guns) != 0) return 1;
+    if (Status s = ReadGuns(install, source, guns); !s.ok()) return s;
     if (!guns) continue;
-    if (!FormatPath(copy, kCaption, "%s\\%s\\%s", g_workDir, kBackupObjectsDir,
-                    name))
-      return 1;
-    if (!platform::CopyFileA(source.c_str(), copy.c_str(), false))
-      return CopyFailure(source);
-  } while (objects.Next());
-  return 0;
+    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s", w,
+                              kBackupObjectsDir, name);
+        !s.ok())
+      return s;
+    if (Status s = install.disk.Copy(source, copy); !s.ok())
+      return SeamFailure("Could not back up " + source, s);
+  }
+  return {};
 }
 
 // One ship's profiles, as its ship.cfg lists them. Clears `noProfileSeen`
 // once one of them opens.
-int BackUpShip(const char* ship, bool& noProfileSeen) {
+Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
+  const char* w = install.workDir.c_str();
   std::string config;
-  if (!FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", g_workDir,
-                  kGameShipsDir, ship))
-    return 1;
+  if (Status s = FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", w,
+                            kGameShipsDir, ship);
+      !s.ok())
+    return s;
   // A missing configuration adds nothing; one that is there but cannot be
   // read would hide the ship's profiles from the backup.
-  if (!platform::ReadProfile(config.c_str())) return ReadFailure(config);
+  if (Status s = install.profiles.ReadProfile(config.c_str()); !s.ok())
+    return SeamFailure("Could not read " + config, s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
     char section[32];
     std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
     char sim[kMaxPath];
-    if (platform::GetPrivateProfileStringA(section, kSimKey, "", sim,
-                                           sizeof sim, config.c_str()) == 0)
-      return 0;
+    if (install.profiles.GetPrivateProfileStringA(
+            section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
+      return {};
     std::string profile;
-    bool guns = false;
-    if (!FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", g_workDir,
-                    kGameShipsDir, ship, sim))
-      return 1;
-    std::FILE* file = LeavesShipFolder(sim)
-                          ? nullptr
-                          : platform::fopen(profile.c_str(), "rb");
-    if (!file)
-      return ShowFailure(
-          kCaption,
-          FormatText("Error is original ship config '%s.cfg', could not "
-                     "open %s.dp",
-                     ship, sim));
+    if (Status s = FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", w,
+                              kGameShipsDir, ship, sim);
+        !s.ok())
+      return s;
+    if (LeavesShipFolder(sim) || !install.disk.CanRead(profile))
+      return Fail(FormatText("Error is original ship config '%s.cfg', could "
+                             "not open %s.dp",
+                             ship, sim)
+                      .c_str());
     noProfileSeen = false;
-    int result = ReadGuns(profile, guns);
-    if (result == 0 && guns) {
-      std::string folder, copy;
-      if (!FormatPath(folder, kCaption, "%s\\%s\\%s", g_workDir,
-                      kBackupShipsDir, ship) ||
-          !FormatPath(copy, kCaption, "%s\\%s\\%s\\%s.dp", g_workDir,
-                      kBackupShipsDir, ship, sim)) {
-        result = 1;
-      } else if (folderPending && !MakeFolder(folder.c_str())) {
-        result =
-            ShowFailure(kCaption, "Error creating a backup ship subfolder");
-      } else {
-        folderPending = false;
-        if (!platform::CopyFileA(profile.c_str(), copy.c_str(), false))
-          result = CopyFailure(profile);
-      }
-    }
-    platform::fclose(file);
-    if (result != 0) return result;
+    bool guns = false;
+    if (Status s = ReadGuns(install, profile, guns); !s.ok()) return s;
+    if (!guns) continue;
+    std::string folder, copy;
+    if (Status s = FormatPath(folder, kCaption, "%s\\%s\\%s", w,
+                              kBackupShipsDir, ship);
+        !s.ok())
+      return s;
+    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s\\%s.dp", w,
+                              kBackupShipsDir, ship, sim);
+        !s.ok())
+      return s;
+    if (folderPending && !install.disk.MakeFolder(folder).ok())
+      return Fail("Error creating a backup ship subfolder");
+    folderPending = false;
+    if (Status s = install.disk.Copy(profile, copy); !s.ok())
+      return SeamFailure("Could not back up " + profile, s);
   }
 }
 
-int BackUpShipProfiles() {
+Status BackUpShipProfiles(Install& install) {
   std::string pattern;
-  if (!FormatPath(pattern, kCaption, "%s\\%s\\*.", g_workDir, kGameShipsDir))
-    return 1;
-  FolderEnumeration ships(pattern.c_str());
-  if (!ships.found())
-    return ShowFailure(kCaption, "Could not locate the original SHIPS folder");
+  if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\*.",
+                            install.workDir.c_str(), kGameShipsDir);
+      !s.ok())
+    return s;
+  const std::vector<Entry> ships = install.disk.List(pattern);
+  if (ships.empty()) return Fail("Could not locate the original SHIPS folder");
   bool noProfileSeen = true;
-  do {
-    const char* name = ships.entry().name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (BackUpShip(name, noProfileSeen) != 0) return 1;
-  } while (ships.Next());
-  if (noProfileSeen)
-    return ShowFailure(kCaption, "Could not locate any original ships");
-  return 0;
+  for (const Entry& entry : ships) {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (Status s = BackUpShip(install, entry.name.c_str(), noProfileSeen);
+        !s.ok())
+      return s;
+  }
+  if (noProfileSeen) return Fail("Could not locate any original ships");
+  return {};
 }
 
 }  // namespace
 
-int DetectGameEdition() {
-  if (EntryExists(kCfsExe)) {
-    g_edition = kEditionCfs;
-  } else if (EntryExists(kCfs2Exe)) {
-    g_edition = kEditionCfs2;
+Status DetectGameEdition(Install& install) {
+  if (install.disk.Exists(install.Place(kCfsExe))) {
+    install.edition = kEditionCfs;
+  } else if (install.disk.Exists(install.Place(kCfs2Exe))) {
+    install.edition = kEditionCfs2;
   } else {
-    return ShowFailure("Error", kNoGameText);
+    return Status::Failure(kNoGameText, "Error");
   }
-  return 0;
+  return {};
 }
 
-int BackupGameProfiles(int showNotice) {
-  if (DetectGameEdition() != 0) return 1;
+Status BackupGameProfiles(Install& install, int showNotice) {
+  if (Status s = DetectGameEdition(install); !s.ok()) return s;
 
-  if (std::FILE* state = platform::fopen(kStateFile, "rt")) {
-    platform::fclose(state);
-    return 0;
+  if (install.disk.CanRead(install.Place(kStateFile))) return {};
+
+  const WritingMark mark(install);
+  if (!install.disk.MakeFolder(install.Place(kBackupDir)).ok())
+    return Fail("Could not create BACKUP folder");
+  if (!install.disk.MakeFolder(install.Place(kBackupObjectsDir)).ok())
+    return Fail("Could not create BACKUP\\OBJECTS_DP folder");
+  if (install.edition == kEditionCfs2 &&
+      !install.disk.MakeFolder(install.Place(kBackupShipsDir)).ok())
+    return Fail("Could not create BACKUP\\SHIPS folder");
+
+  if (Status s = BackUpObjectProfiles(install); !s.ok()) return s;
+  if (install.edition == kEditionCfs2) {
+    if (Status s = BackUpShipProfiles(install); !s.ok()) return s;
   }
 
-  const WritingMark mark;
-  if (!MakeFolder(kBackupDir))
-    return ShowFailure(kCaption, "Could not create BACKUP folder");
-  if (!MakeFolder(kBackupObjectsDir))
-    return ShowFailure(kCaption, "Could not create BACKUP\\OBJECTS_DP folder");
-  if (g_edition == kEditionCfs2 && !MakeFolder(kBackupShipsDir))
-    return ShowFailure(kCaption, "Could not create BACKUP\\SHIPS folder");
-
-  if (BackUpObjectProfiles() != 0) return 1;
-  if (g_edition == kEditionCfs2 && BackUpShipProfiles() != 0) return 1;
-
   std::string state;
-  if (!FormatPath(state, kCaption, "%s\\%s", g_workDir, kStateFile)) return 1;
-  if (!platform::WritePrivateProfileStringA(kMainSection, kLastSaveKey, "4",
-                                            state.c_str()))
-    return SeamFailure("Could not write " + state);
+  if (Status s = FormatPath(state, kCaption, "%s\\%s", install.workDir.c_str(),
+                            kStateFile);
+      !s.ok())
+    return s;
+  if (Status s = install.profiles.WritePrivateProfileStringA(
+          kMainSection, kLastSaveKey, "4", state.c_str());
+      !s.ok())
+    return SeamFailure("Could not write " + state, s);
 
   if (showNotice == 1)
-    platform::MessageBoxA(nullptr, "DP's successfully backed up.", "FYI",
-                          platform::kMbIconInformation);
-  return 0;
+    install.messages.Notice("DP's successfully backed up.", true);
+  return {};
 }

@@ -2,7 +2,7 @@
 // a tree that cannot be walked; showing them is the caller's business.
 #include "profiles/backup_tree.h"
 
-#include <cstring>
+#include <vector>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
@@ -10,79 +10,101 @@
 
 namespace {
 
+using platform::Entry;
+using platform::Status;
+
+constexpr const char* kCaption = "Error";
+
 // "..\objects_dp" seen from the game folder.
 const char* FromGameFolder(const char* place) { return place + 3; }
 
-WalkEnd WalkObjects(const BackupTreeVisitor& visitor, std::string& failure) {
-  FolderEnumeration objects("backups\\objects_dp\\*.dp");
-  if (!objects.found()) {
-    failure = "Could not locate backup object DP's";
-    return WalkEnd::kFailed;
-  }
-  if (visitor.enterFolder)
-    visitor.enterFolder(std::string(g_workDir) + "\\" + kGameObjectsDir);
-  do {
+WalkEnd Failed(Status& failure, Status status) {
+  failure = std::move(status);
+  return WalkEnd::kFailed;
+}
+
+WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
+                    Status& failure) {
+  const char* w = install.workDir.c_str();
+  const std::vector<Entry> objects =
+      install.disk.List(install.Place(kBackupObjectsDir) + "\\*.dp");
+  if (objects.empty())
+    return Failed(
+        failure,
+        Status::Failure("Could not locate backup object DP's", kCaption));
+  if (visitor.enterFolder) visitor.enterFolder(install.Place(kGameObjectsDir));
+  for (const Entry& entry : objects) {
     BackedUpProfile profile;
-    profile.fileName = objects.entry().name;
-    if (!ComposePath(profile.livePath, failure, "%s\\%s\\%s", g_workDir,
-                     kGameObjectsDir, objects.entry().name) ||
-        !ComposePath(profile.savedPath, failure, "%s\\%s\\%s", g_workDir,
-                     kBackupObjectsDir, objects.entry().name))
-      return WalkEnd::kFailed;
+    profile.fileName = entry.name;
+    if (Status s = FormatPath(profile.livePath, kCaption, "%s\\%s\\%s", w,
+                              kGameObjectsDir, entry.name.c_str());
+        !s.ok())
+      return Failed(failure, s);
+    if (Status s = FormatPath(profile.savedPath, kCaption, "%s\\%s\\%s", w,
+                              kBackupObjectsDir, entry.name.c_str());
+        !s.ok())
+      return Failed(failure, s);
     if (!visitor.visit(profile)) return WalkEnd::kStopped;
-  } while (objects.Next());
+  }
   return WalkEnd::kComplete;
 }
 
-WalkEnd WalkShip(const char* ship, const BackupTreeVisitor& visitor,
-                 std::string& failure) {
+WalkEnd WalkShip(Install& install, const std::string& ship,
+                 const BackupTreeVisitor& visitor, Status& failure) {
+  const char* w = install.workDir.c_str();
   std::string pattern;
-  if (!ComposePath(pattern, failure, "%s\\%s\\%s\\*.dp", g_workDir,
-                   kBackupShipsDir, ship))
-    return WalkEnd::kFailed;
-  FolderEnumeration profiles(pattern.c_str());
-  if (!profiles.found()) {
-    if (!FormatBounded(failure, kMaxMessage,
-                       "Missing backup DP in ships\\%s folder", ship))
-      failure =
+  if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\%s\\*.dp", w,
+                            kBackupShipsDir, ship.c_str());
+      !s.ok())
+    return Failed(failure, s);
+  const std::vector<Entry> profiles = install.disk.List(pattern);
+  if (profiles.empty()) {
+    std::string message;
+    if (!FormatBounded(message, kMaxMessage,
+                       "Missing backup DP in ships\\%s folder", ship.c_str()))
+      message =
           "Missing backup DP in a ships folder whose name is too long to show";
-    return WalkEnd::kFailed;
+    return Failed(failure, Status::Failure(message, kCaption));
   }
   if (visitor.enterFolder)
-    visitor.enterFolder(std::string(g_workDir) + "\\" + kGameShipsDir + "\\" +
-                        ship);
-  do {
+    visitor.enterFolder(install.Place(kGameShipsDir) + "\\" + ship);
+  for (const Entry& entry : profiles) {
     BackedUpProfile profile;
-    profile.fileName = profiles.entry().name;
+    profile.fileName = entry.name;
     profile.shipFolder = ship;
-    if (!ComposePath(profile.livePath, failure, "%s\\%s\\%s\\%s", g_workDir,
-                     kGameShipsDir, ship, profiles.entry().name) ||
-        !ComposePath(profile.savedPath, failure, "%s\\%s\\%s\\%s", g_workDir,
-                     kBackupShipsDir, ship, profiles.entry().name))
-      return WalkEnd::kFailed;
+    if (Status s = FormatPath(profile.livePath, kCaption, "%s\\%s\\%s\\%s", w,
+                              kGameShipsDir, ship.c_str(), entry.name.c_str());
+        !s.ok())
+      return Failed(failure, s);
+    if (Status s =
+            FormatPath(profile.savedPath, kCaption, "%s\\%s\\%s\\%s", w,
+                       kBackupShipsDir, ship.c_str(), entry.name.c_str());
+        !s.ok())
+      return Failed(failure, s);
     if (!visitor.visit(profile)) return WalkEnd::kStopped;
-  } while (profiles.Next());
+  }
   return WalkEnd::kComplete;
 }
 
-WalkEnd WalkShips(const BackupTreeVisitor& visitor, std::string& failure) {
-  FolderEnumeration ships("backups\\ships\\*.");
-  if (!ships.found()) {
-    failure = "Could not locate backup ships folder";
-    return WalkEnd::kFailed;
-  }
+WalkEnd WalkShips(Install& install, const BackupTreeVisitor& visitor,
+                  Status& failure) {
+  const std::vector<Entry> ships =
+      install.disk.List(install.Place(kBackupShipsDir) + "\\*.");
+  if (ships.empty())
+    return Failed(
+        failure,
+        Status::Failure("Could not locate backup ships folder", kCaption));
   bool anyShip = false;
-  do {
-    const char* name = ships.entry().name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+  for (const Entry& entry : ships) {
+    if (entry.name == "." || entry.name == "..") continue;
     anyShip = true;
-    const WalkEnd end = WalkShip(name, visitor, failure);
+    const WalkEnd end = WalkShip(install, entry.name, visitor, failure);
     if (end != WalkEnd::kComplete) return end;
-  } while (ships.Next());
-  if (!anyShip) {
-    failure = "Could not locate any backup ship sub-folders";
-    return WalkEnd::kFailed;
   }
+  if (!anyShip)
+    return Failed(
+        failure, Status::Failure("Could not locate any backup ship sub-folders",
+                                 kCaption));
   return WalkEnd::kComplete;
 }
 
@@ -95,9 +117,10 @@ std::string BackedUpProfile::GamePath() const {
          fileName;
 }
 
-WalkEnd WalkBackupTree(const BackupTreeVisitor& visitor, std::string& failure) {
-  WalkEnd end = WalkObjects(visitor, failure);
-  if (end == WalkEnd::kComplete && g_edition != kEditionCfs)
-    end = WalkShips(visitor, failure);
+WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,
+                       Status& failure) {
+  WalkEnd end = WalkObjects(install, visitor, failure);
+  if (end == WalkEnd::kComplete && install.edition != kEditionCfs)
+    end = WalkShips(install, visitor, failure);
   return end;
 }

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "install/install.h"
+#include "platform/status.h"
+
 struct BackedUpProfile {
   std::string fileName;    // as the backup enumeration delivered it
   std::string shipFolder;  // empty for an object profile
@@ -26,7 +29,8 @@ struct BackupTreeVisitor {
 
 enum class WalkEnd { kComplete, kStopped, kFailed };
 
-// Walks the backup tree of the current work folder (g_workDir, g_edition).
+// Walks the backup tree of the install's work folder, for its edition.
 // kFailed when the tree cannot be walked on at some point, after visiting
 // the profiles before it: `failure` then holds the message a swap shows.
-WalkEnd WalkBackupTree(const BackupTreeVisitor& visitor, std::string& failure);
+WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,
+                       platform::Status& failure);

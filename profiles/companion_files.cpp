@@ -3,18 +3,15 @@
 
 #include "install/layout.h"
 #include "platform/name_matching.h"
-#include "profiles/operation_support.h"
 
-CompanionFiles::CompanionFiles(const std::string& folder) {
+CompanionFiles::CompanionFiles(platform::Disk& disk,
+                               const std::string& folder) {
   // A pattern too long for a path lists nothing; no companion in that
   // folder fits a path either, and the caller stops at the first one.
   const std::string pattern = folder + "\\*.cdp";
   if (pattern.size() >= kMaxPath) return;
-  FolderEnumeration companions(pattern.c_str());
-  if (!companions.found()) return;
-  do {
-    folded_.insert(platform::FoldedName(companions.entry().name));
-  } while (companions.Next());
+  for (const platform::Entry& entry : disk.List(pattern))
+    folded_.insert(platform::FoldedName(entry.name));
 }
 
 bool CompanionFiles::Listed(std::string_view companion) const {

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/disk.h"
+
 class CompanionFiles {
  public:
   // Lists the ".cdp" files of `folder` (a game folder path, "\" separated).
-  explicit CompanionFiles(const std::string& folder);
+  CompanionFiles(platform::Disk& disk, const std::string& folder);
 
   // Whether the listing held `companion` (a bare file name), ignoring case
   // as Windows does.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "install/install.h"
+
 // Removes every "~tolvex-*.tmp" from the folders the program writes: the
 // work folder, the backup tree and the game's object and ship folders. Run
 // it once at start, before the backup: no other run of the program is
@@ -12,7 +14,7 @@
 // (its WritingMark at least), so a start that finds none there reads no
 // other folder. Silent: a leftover that stays is harmless, since no
 // wildcard the program or the game enumerates matches its name.
-void RemoveLeftoverTemporaries();
+void RemoveLeftoverTemporaries(Install& install);
 
 // A mark in the work folder, itself named like a temporary, for as long as
 // an operation may write temporaries in other folders: a run killed
@@ -21,11 +23,12 @@ void RemoveLeftoverTemporaries();
 // folders' files), the operation goes on without it.
 class WritingMark {
  public:
-  WritingMark();
+  explicit WritingMark(Install& install);
   ~WritingMark();
   WritingMark(const WritingMark&) = delete;
   WritingMark& operator=(const WritingMark&) = delete;
 
  private:
+  platform::Disk& disk_;
   std::string path_;  // empty when no mark was made
 };

@@ -7,7 +7,8 @@
 #include "install/layout.h"
 #include "platform/ini_document.h"
 
-StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
+StripDecision DecideStrip(platform::ProfileFiles& profiles,
+                          UnitTypeTable& table, const char* fileName,
                           const char* savedCopyPath, int mode,
                           const std::string* savedCopyBytes) {
   StripDecision decision;
@@ -30,8 +31,8 @@ StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
       auto value = copy.Find(kMiscSection, kAllegianceKey);
       if (value) own = platform::ParseProfileInt(*value, -1);
     } else {
-      own = platform::GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,
-                                            savedCopyPath);
+      own = profiles.GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,
+                                           savedCopyPath);
     }
     table.StoreProfileSide(index, own, fileName);
     decision.source = SideSource::OwnProfile;

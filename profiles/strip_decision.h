@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/profile_files.h"
 #include "profiles/unit_table.h"
 
 enum class SideSource {
@@ -36,7 +37,8 @@ struct StripDecision {
 // `savedCopyBytes`, when the caller has read the copy already, stands for
 // the file: it is not read a second time, which could fail (and read as no
 // side) where the first read succeeded.
-StripDecision DecideStrip(UnitTypeTable& table, const char* fileName,
+StripDecision DecideStrip(platform::ProfileFiles& profiles,
+                          UnitTypeTable& table, const char* fileName,
                           const char* savedCopyPath, int mode,
                           const std::string* savedCopyBytes = nullptr);
 

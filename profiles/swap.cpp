@@ -21,29 +21,19 @@
 
 namespace {
 
+using platform::Status;
+
 constexpr const char* kCaption = "Error";
 
-// "<action> <path>\n<reason>" within the 256-character message. A path too
-// long for it is named by its file name alone, and when even that does not
-// fit, described instead: a message is never shown cut short.
-int FileFailure(const char* action, const std::string& path,
-                const std::string& reason) {
-  std::size_t slash = path.find_last_of("\\/");
-  std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string message;
-  if (FormatBounded(message, kMaxMessage, "%s %s\n%s", action, path.c_str(),
-                    reason.c_str()) ||
-      FormatBounded(message, kMaxMessage, "%s %s\n%s", action, bare.c_str(),
-                    reason.c_str()) ||
-      FormatBounded(message, kMaxMessage,
-                    "%s a file whose name is too long to show\n%s", action,
-                    reason.c_str()))
-    return ShowFailure(kCaption, message);
-  return ShowFailure(kCaption, std::string(action) + " a file");
+Status Fail(const char* text) { return Status::Failure(text, kCaption); }
+
+Status WriteFailure(const std::string& path, const Status& cause) {
+  return FileFailure(kCaption, "Could not write", path, cause.text());
 }
 
 // What one run carries from profile to profile.
 struct Run {
+  Install& install;
   int mode;
   std::string stateFile;  // I
   UnitTypeTable table;
@@ -52,69 +42,70 @@ struct Run {
 // Puts the saved copy B back over the live profile L, stripped or not, then
 // records a strip and deletes the companion ".cdp" when its folder's
 // listing `companions` holds one.
-int PutBack(Run& run, const char* name, const std::string& saved,
-            const std::string& live, const CompanionFiles& companions) {
+Status PutBack(Run& run, const char* name, const std::string& saved,
+               const std::string& live, const CompanionFiles& companions) {
+  platform::Disk& disk = run.install.disk;
   std::string bytes;
-  if (!platform::ReadFileBytes(saved.c_str(), bytes))
-    return FileFailure("Could not read", saved, platform::LastErrorText());
+  if (Status s = disk.Read(saved, bytes); !s.ok())
+    return FileFailure(kCaption, "Could not read", saved, s.text());
 
   bool strip =
-      IsSwapMode(run.mode) &&
-      DecideStrip(run.table, name, saved.c_str(), run.mode, &bytes).strip;
+      IsSwapMode(run.mode) && DecideStrip(run.install.profiles, run.table, name,
+                                          saved.c_str(), run.mode, &bytes)
+                                  .strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
-  if (!platform::ReplaceFileContents(live.c_str(), bytes))
-    return FileFailure("Could not write", live, platform::LastErrorText());
-  if (strip &&
-      !platform::WritePrivateProfileStringA(
-          kStrippedSection, name, kStrippedValue, run.stateFile.c_str()))
-    return FileFailure("Could not write", run.stateFile,
-                       platform::LastErrorText());
+  if (Status s = disk.Replace(live, bytes); !s.ok())
+    return WriteFailure(live, s);
+  if (strip) {
+    if (Status s = run.install.profiles.WritePrivateProfileStringA(
+            kStrippedSection, name, kStrippedValue, run.stateFile.c_str());
+        !s.ok())
+      return WriteFailure(run.stateFile, s);
+  }
 
   // bunker.dp -> bunker.cdp, BUNKER.DP -> BUNKER.cdp. One character longer
   // than the live path, so it must fit on its own.
   std::string companion;
-  if (!FormatPath(companion, kCaption, "%.*scdp",
-                  static_cast<int>(live.size() - 2), live.c_str()))
-    return 1;
+  if (Status s = FormatPath(companion, kCaption, "%.*scdp",
+                            static_cast<int>(live.size() - 2), live.c_str());
+      !s.ok())
+    return s;
   const std::size_t slash = companion.find_last_of('\\');
-  if (companions.Listed(std::string_view(companion).substr(slash + 1)) &&
-      platform::remove(companion.c_str()) != 0) {
+  if (companions.Listed(std::string_view(companion).substr(slash + 1))) {
     // A missing companion is fine; one that stays is not.
-    std::string reason = platform::LastErrorText();
-    FolderEnumeration stays(companion.c_str());
-    if (stays.found())
-      return FileFailure("Could not delete", companion, reason);
+    if (Status s = disk.Remove(companion); !s.ok() && disk.Exists(companion))
+      return FileFailure(kCaption, "Could not delete", companion, s.text());
   }
-  return 0;
+  return {};
 }
 
-int Swap(int mode) {
-  if (std::FILE* state = platform::fopen(kStateFile, "rt")) {
-    platform::fclose(state);
-  } else {
-    return ShowFailure(kCaption, "Invalid backup of DP's, INI file not found");
-  }
+Status Swap(Install& install, int mode) {
+  platform::ProfileFiles& profiles = install.profiles;
+  if (!install.disk.CanRead(install.Place(kStateFile)))
+    return Fail("Invalid backup of DP's, INI file not found");
 
-  const WritingMark mark;
-  Run run{mode, {}, {}};
-  if (!FormatPath(run.stateFile, kCaption, "%s\\%s", g_workDir, kStateFile))
-    return 1;
-  if (!platform::WritePrivateProfileSectionA(kStrippedSection, "",
-                                             run.stateFile.c_str()))
-    return FileFailure("Could not write", run.stateFile,
-                       platform::LastErrorText());
+  const WritingMark mark(install);
+  Run run{install, mode, {}, {}};
+  if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
+                            install.workDir.c_str(), kStateFile);
+      !s.ok())
+    return s;
+  if (Status s = profiles.WritePrivateProfileSectionA(kStrippedSection, "",
+                                                      run.stateFile.c_str());
+      !s.ok())
+    return WriteFailure(run.stateFile, s);
 
   if (IsSwapMode(mode)) {
-    if (std::FILE* mission = platform::fopen(kMissionFile, "rt")) {
-      platform::fclose(mission);
-    } else {
-      return ShowFailure(kCaption, "Unable to location multiplayer.mis file");
-    }
+    if (!install.disk.CanRead(install.Place(kMissionFile)))
+      return Fail("Unable to location multiplayer.mis file");
     std::string missionPath;
-    if (!FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
-                    g_workDir))
-      return 1;
-    if (BuildUnitTypeTable(missionPath.c_str(), run.table) != 0) return 1;
+    if (Status s = FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
+                              install.workDir.c_str());
+        !s.ok())
+      return s;
+    if (Status s = BuildUnitTypeTable(install, missionPath.c_str(), run.table);
+        !s.ok())
+      return s;
   }
 
   // One key per stripped profile: the keys are held in memory and the state
@@ -122,57 +113,51 @@ int Swap(int mode) {
   // still writes the keys of what it stripped; one cut short by an
   // exception leaves the section as emptied above.
   struct HeldKeys {
-    explicit HeldKeys(const std::string& path) {
-      platform::DeferProfileWrites(path.c_str());
+    HeldKeys(platform::ProfileFiles& profiles, const std::string& path)
+        : profiles(profiles) {
+      profiles.DeferWrites(path.c_str());
     }
-    ~HeldKeys() { platform::CancelProfileWrites(); }
-  } held(run.stateFile);
+    ~HeldKeys() { profiles.CancelWrites(); }
+    platform::ProfileFiles& profiles;
+  } held(profiles, run.stateFile);
   // The profiles in the backup tree's order, each live folder's companions
   // listed once as the walk comes to it.
   std::optional<CompanionFiles> companions;
+  Status failure;
   const BackupTreeVisitor putBack{
-      [&](const std::string& liveFolder) { companions.emplace(liveFolder); },
+      [&](const std::string& liveFolder) {
+        companions.emplace(install.disk, liveFolder);
+      },
       [&](const BackedUpProfile& profile) {
-        return PutBack(run, profile.fileName.c_str(), profile.savedPath,
-                       profile.livePath, *companions) == 0;
+        failure = PutBack(run, profile.fileName.c_str(), profile.savedPath,
+                          profile.livePath, *companions);
+        return failure.ok();
       }};
-  std::string walkFailure;
-  int failed = 0;
-  switch (WalkBackupTree(putBack, walkFailure)) {
-    case WalkEnd::kComplete:
-      break;
-    case WalkEnd::kStopped:
-      failed = 1;
-      break;
-    case WalkEnd::kFailed:
-      failed = ShowFailure(kCaption, walkFailure);
-      break;
-  }
-  if (!platform::FlushProfileWrites() && failed == 0)
-    return FileFailure("Could not write", run.stateFile,
-                       platform::LastErrorText());
-  if (failed != 0) return 1;
+  WalkBackupTree(install, putBack, failure);
+  if (Status s = profiles.FlushWrites(); !s.ok() && failure.ok())
+    return WriteFailure(run.stateFile, s);
+  if (!failure.ok()) return failure;
 
   char value[16];
   std::snprintf(value, sizeof value, "%i", mode);
-  if (!platform::WritePrivateProfileStringA(kMainSection, kLastSaveKey, value,
-                                            run.stateFile.c_str()))
-    return FileFailure("Could not write", run.stateFile,
-                       platform::LastErrorText());
-  return 0;
+  if (Status s = profiles.WritePrivateProfileStringA(
+          kMainSection, kLastSaveKey, value, run.stateFile.c_str());
+      !s.ok())
+    return WriteFailure(run.stateFile, s);
+  return {};
 }
 
 }  // namespace
 
-int SwapProfiles(int mode) {
+Status SwapProfiles(Install& install, int mode) {
   try {
-    return Swap(mode);
+    return Swap(install, mode);
   } catch (const std::bad_alloc&) {
-    return ShowFailure(kCaption, "Out of memory");
+    return Fail("Out of memory");
   } catch (const std::length_error&) {
-    return ShowFailure(kCaption, "Out of memory");
+    return Fail("Out of memory");
   } catch (const std::exception& e) {
-    return ShowFailure(kCaption,
-                       std::string("Unexpected failure: ") + e.what());
+    return Status::Failure(std::string("Unexpected failure: ") + e.what(),
+                           kCaption);
   }
 }

@@ -2,6 +2,8 @@
 // one side's mission units on the way (or restoring them untouched).
 #pragma once
 
+#include "install/install.h"
+#include "platform/status.h"
+
 // mode is a ProfileMode: AlliedFriendly, AxisFriendly or Restore.
-// 0 on success; 1 after the failure has been shown.
-int SwapProfiles(int mode);
+platform::Status SwapProfiles(Install& install, int mode);

@@ -63,15 +63,15 @@ constexpr std::size_t kMinPrefixSlots = 64;  // a power of two
 // success): unreadable() says so, and readError() why.
 class MissionFile {
  public:
-  explicit MissionFile(const char* path) {
+  MissionFile(platform::Disk& disk, const char* path) {
     std::string bytes;
-    if (platform::ReadFileBytes(path, bytes)) {
+    platform::Status read = disk.Read(path, bytes);
+    if (read.ok()) {
       document_ = platform::IniDocument(std::move(bytes));
       return;
     }
-    std::string reason = platform::LastErrorText();
-    unreadable_ = FolderEnumeration(path).found();
-    readError_ = std::move(reason);
+    unreadable_ = disk.Exists(path);
+    readError_ = read.text();
   }
 
   bool unreadable() const { return unreadable_; }
@@ -96,9 +96,9 @@ class MissionFile {
   std::string readError_;
 };
 
-int ReadFailure(const char* path, const std::string& reason) {
-  return ShowFailure(kCaption,
-                     std::string("Could not read ") + path + "\n" + reason);
+platform::Status ReadFailure(const char* path, const std::string& reason) {
+  return platform::Status::Failure(
+      std::string("Could not read ") + path + "\n" + reason, kCaption);
 }
 
 }  // namespace
@@ -205,19 +205,23 @@ const std::string* UnitTypeTable::SideGivenBy(std::size_t entry) const {
   return it == sideGivers_.end() ? nullptr : &it->second;
 }
 
-int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
+platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
+                                    UnitTypeTable& table) {
   try {
     std::string idList;
-    if (!FormatPath(idList, kCaption, "%s\\%s", g_workDir, kIdListFile))
-      return 1;
-    const char* idSection = g_edition == kEditionCfs ? "CFS" : "CFS2";
-    const MissionFile mission(missionPath);
+    if (platform::Status s = FormatPath(idList, kCaption, "%s\\%s",
+                                        install.workDir.c_str(), kIdListFile);
+        !s.ok())
+      return s;
+    const char* idSection = install.edition == kEditionCfs ? "CFS" : "CFS2";
+    const MissionFile mission(install.disk, missionPath);
     if (mission.unreadable())
       return ReadFailure(missionPath, mission.readError());
     // Read now, so that one that cannot be read is not taken for one
     // without names; the lookups below find it parsed.
-    if (!platform::ReadProfile(idList.c_str()))
-      return ReadFailure(idList.c_str(), platform::LastErrorText());
+    if (platform::Status s = install.profiles.ReadProfile(idList.c_str());
+        !s.ok())
+      return ReadFailure(idList.c_str(), s.text());
     char section[32];
 
     for (int i = 0;; ++i) {
@@ -240,13 +244,13 @@ int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
         char key[16];
         std::snprintf(key, sizeof key, "%i", typeId);
         char name[256];
-        if (platform::GetPrivateProfileStringA(
+        if (install.profiles.GetPrivateProfileStringA(
                 idSection, key, "", name, sizeof name, idList.c_str()) == 0) {
           std::string message;
           // "unit." and an int always fit.
           FormatBounded(message, kMaxMessage,
                         "Mission error, name of %s unknown", section);
-          return ShowFailure(kCaption, message);
+          return platform::Status::Failure(message, kCaption);
         }
         table.Append(typeId, allegiance, name);
         found = static_cast<std::ptrdiff_t>(table.count() - 1);
@@ -254,8 +258,8 @@ int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table) {
       if (allegiance >= 0)
         table[static_cast<std::size_t>(found)].allegiance = allegiance;
     }
-    return 0;
+    return {};
   } catch (const std::bad_alloc&) {
-    return ShowFailure(kCaption, "Out of memory");
+    return platform::Status::Failure("Out of memory", kCaption);
   }
 }

@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "install/install.h"
+#include "platform/status.h"
+
 // One unit type as the mission (or the id list) names it.
 struct UnitTypeEntry {
   std::int32_t typeId;
@@ -62,6 +65,8 @@ class UnitTypeTable {
 
 // Reads the mission at `missionPath` into `table` (which starts empty): the
 // "unit_type.%i" sections, then the "unit.%i" sections, naming types the
-// mission does not describe from the id list. 0 on success; 1 after showing
-// "Mission error, name of unit.N unknown" or "Out of memory".
-int BuildUnitTypeTable(const char* missionPath, UnitTypeTable& table);
+// mission does not describe from the id list (the install's, in the
+// section of its edition). Fails with "Mission error, name of unit.N
+// unknown" or "Out of memory".
+platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
+                                    UnitTypeTable& table);

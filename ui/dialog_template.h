@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "ui/dialog_texts.h"
+#include "app/texts.h"
 #include "ui/resource_ids.h"
 
 namespace ui {
@@ -44,37 +44,37 @@ constexpr int DialogUnitsToPixelsX(int units) { return units * 6 / 4; }
 constexpr int DialogUnitsToPixelsY(int units) { return units * 13 / 8; }
 
 inline constexpr ControlTemplate kMainControls[] = {
-    {kIdOk, ControlKind::kDefaultButton, ui_text::kSwapLabel, 120, 12, 50, 12,
+    {kIdOk, ControlKind::kDefaultButton, app_text::kSwapLabel, 120, 12, 50, 12,
      true},
-    {kIdCancel, ControlKind::kButton, ui_text::kQuitLabel, 120, 60, 50, 12,
+    {kIdCancel, ControlKind::kButton, app_text::kQuitLabel, 120, 60, 50, 12,
      true},
-    {IDC_ALLIED, ControlKind::kRadioButton, ui_text::kAlliedLabel, 16, 20, 71,
+    {IDC_ALLIED, ControlKind::kRadioButton, app_text::kAlliedLabel, 16, 20, 71,
      10, false},
-    {kIdStatic, ControlKind::kGroupBox, ui_text::kAllegianceLabel, 8, 8, 100,
+    {kIdStatic, ControlKind::kGroupBox, app_text::kAllegianceLabel, 8, 8, 100,
      64, false},
-    {IDC_AXIS, ControlKind::kRadioButton, ui_text::kAxisLabel, 16, 36, 85, 10,
+    {IDC_AXIS, ControlKind::kRadioButton, app_text::kAxisLabel, 16, 36, 85, 10,
      false},
-    {IDC_RESTORE, ControlKind::kRadioButton, ui_text::kRestoreLabel, 16, 52, 57,
-     10, false},
-    {IDC_REBACKUP, ControlKind::kButton, ui_text::kReBackupLabel, 120, 36, 50,
+    {IDC_RESTORE, ControlKind::kRadioButton, app_text::kRestoreLabel, 16, 52,
+     57, 10, false},
+    {IDC_REBACKUP, ControlKind::kButton, app_text::kReBackupLabel, 120, 36, 50,
      12, true},
 };
 
 inline constexpr DialogTemplate kMainDialog = {
-    IDD_MAIN, ui_text::kMainCaption, 0, 0, 180, 85, kMainControls};
+    IDD_MAIN, app_text::kMainCaption, 0, 0, 180, 85, kMainControls};
 
 inline constexpr ControlTemplate kAboutControls[] = {
     {IDR_MAINFRAME, ControlKind::kIcon, nullptr, 11, 17, 20, 20, false},
-    {kIdStatic, ControlKind::kText, ui_text::kAboutVersion, 40, 10, 119, 8,
+    {kIdStatic, ControlKind::kText, app_text::kAboutVersion, 40, 10, 119, 8,
      false},
-    {kIdStatic, ControlKind::kText, ui_text::kAboutSecondLine, 40, 25, 119, 8,
+    {kIdStatic, ControlKind::kText, app_text::kAboutSecondLine, 40, 25, 119, 8,
      false},
-    {kIdOk, ControlKind::kDefaultButton, ui_text::kOkLabel, 178, 7, 50, 14,
+    {kIdOk, ControlKind::kDefaultButton, app_text::kOkLabel, 178, 7, 50, 14,
      true},
 };
 
 // No position of its own: it opens centred over the main dialog.
 inline constexpr DialogTemplate kAboutDialog = {
-    IDD_ABOUTBOX, ui_text::kAboutCaption, 0, 0, 235, 55, kAboutControls};
+    IDD_ABOUTBOX, app_text::kAboutCaption, 0, 0, 235, 55, kAboutControls};
 
 }  // namespace ui

@@ -2,8 +2,6 @@
 // Win32 dialog and the tests' fake each implement it; no rule lives there.
 #pragma once
 
-#include "platform/platform.h"
-
 class CProfileToolDlg;
 
 namespace ui {
@@ -19,10 +17,6 @@ class DialogView {
   // meanwhile, and forwards its commands (dialog.OnCommand, OnSysCommand)
   // until EndDialog. Returns the value given to EndDialog.
   virtual int RunModal(CProfileToolDlg& dialog) = 0;
-
-  // The window, as owner of the dialog's messages; valid from the start of
-  // OnInitDialog (the window exists then, unseen).
-  virtual platform::WindowHandle Handle() const = 0;
 
   // The application icon (IDR_MAINFRAME), owned by the view.
   virtual IconHandle LoadAppIcon() = 0;

@@ -6,9 +6,9 @@
 
 bool CProfileToolApp::InitInstance() {
   // Three-dimensional controls are the default on every system we run on.
-  CProfileToolDlg dialog(view_, this);
+  CProfileToolDlg dialog(view_, tool_, workFolder_, this);
   mainWnd_ = &dialog;
-  dialog.DoModal();
+  dialogResult_ = dialog.DoModal();
   mainWnd_ = nullptr;
   return false;
 }

@@ -1,17 +1,10 @@
-// The main dialog's handlers. Messages the dialog shows itself belong to
-// the dialog's window; the operations' own messages go to g_ownerWnd.
+// The main dialog's handlers: each turns a window event into one call of
+// the application's logic, which shows its own messages.
 #include "ui/profile_tool_dlg.h"
 
-#include <string>
-
-#include "install/bounded_format.h"
+#include "app/texts.h"
 #include "install/layout.h"
-#include "platform/platform.h"
-#include "profiles/backup.h"
-#include "profiles/leftover_cleanup.h"
-#include "profiles/swap.h"
 #include "ui/dialog_template.h"
-#include "ui/dialog_texts.h"
 #include "ui/profile_tool_app.h"
 
 namespace {
@@ -19,15 +12,12 @@ namespace {
 struct SwapChoice {
   int button;
   ProfileMode mode;
-  const char* success;
-  const char* failure;
 };
 
 constexpr SwapChoice kSwapChoices[] = {
-    {IDC_ALLIED, AlliedFriendly, ui_text::kAlliedSwapped,
-     ui_text::kAlliedSwapFailed},
-    {IDC_AXIS, AxisFriendly, ui_text::kAxisSwapped, ui_text::kAxisSwapFailed},
-    {IDC_RESTORE, Restore, ui_text::kRestored, ui_text::kRestoreFailed},
+    {IDC_ALLIED, AlliedFriendly},
+    {IDC_AXIS, AxisFriendly},
+    {IDC_RESTORE, Restore},
 };
 
 // The radio button that shows the last mode written to the state file; a
@@ -45,48 +35,38 @@ int ButtonOfMode(int mode) {
 
 }  // namespace
 
-CProfileToolDlg::CProfileToolDlg(ui::DialogView& view, CProfileToolApp* app)
-    : view_(view), app_(app), icon_(view.LoadAppIcon()) {}
+CProfileToolDlg::CProfileToolDlg(ui::DialogView& view, ProfileTool& tool,
+                                 std::optional<std::string> workFolder,
+                                 CProfileToolApp* app)
+    : view_(view),
+      tool_(tool),
+      workFolder_(std::move(workFolder)),
+      app_(app),
+      icon_(view.LoadAppIcon()) {}
 
 int CProfileToolDlg::DoModal() { return view_.RunModal(*this); }
 
 bool CProfileToolDlg::OnInitDialog() {
   if (view_.HasSystemMenu()) {
     view_.AppendSystemMenuSeparator();
-    view_.AppendSystemMenuItem(IDM_ABOUTBOX, ui_text::kAboutMenuItem);
+    view_.AppendSystemMenuItem(IDM_ABOUTBOX, app_text::kAboutMenuItem);
   }
   view_.SetIcon(icon_, true);
   view_.SetIcon(icon_, false);
 
-  g_ownerWnd = view_.Handle();
-
-  // A work folder that does not fit is refused like an unreadable one: every
-  // path is built from it and none may be used cut short.
-  unsigned length = platform::GetCurrentDirectoryA(kMaxPath, g_workDir);
-  if (length == 0 || length >= kMaxPath) {
-    g_workDir[0] = '\0';
-    ShowMessage(ui_text::kNoCurrentDirectory, ui_text::kErrorCaption,
-                platform::kMbIconError);
-    view_.EndDialog(0);
-    return true;
+  switch (tool_.Start(workFolder_)) {
+    case ProfileTool::StartResult::kNoWorkFolder:
+      view_.EndDialog(0);
+      return true;
+    case ProfileTool::StartResult::kBackupFailed:
+      // The last mode is still shown before the dialog closes.
+      view_.EndDialog(0);
+      break;
+    case ProfileTool::StartResult::kStarted:
+      break;
   }
-
-  // A run killed mid-write left its temporary files; none runs now.
-  RemoveLeftoverTemporaries();
-  if (BackupGameProfiles(1) != 0) {
-    ShowMessage(ui_text::kInitialBackupFailed, ui_text::kErrorCaption,
-                platform::kMbIconError);
-    view_.EndDialog(0);
-  }
-
-  // A state-file path that does not fit reads like a missing state file.
-  int lastMode = 0;
-  std::string statePath;
-  if (FormatBounded(statePath, kMaxPath, "%s\\%s", g_workDir, kStateFile)) {
-    lastMode = platform::GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
-                                               statePath.c_str());
-  }
-  view_.CheckRadioButton(IDC_ALLIED, IDC_RESTORE, ButtonOfMode(lastMode));
+  view_.CheckRadioButton(IDC_ALLIED, IDC_RESTORE,
+                         ButtonOfMode(tool_.LastMode()));
   return true;
 }
 
@@ -94,36 +74,14 @@ void CProfileToolDlg::OnOK() {
   int checked = view_.GetCheckedRadioButton(IDC_ALLIED, IDC_RESTORE);
   for (const SwapChoice& choice : kSwapChoices) {
     if (choice.button != checked) continue;
-    if (SwapProfiles(choice.mode) == 0) {
-      ShowMessage(choice.success, ui_text::kNoticeCaption,
-                  platform::kMbIconInformation);
-    } else {
-      ShowMessage(choice.failure, ui_text::kErrorCaption,
-                  platform::kMbIconError);
-    }
+    tool_.Swap(choice.mode);
     return;
   }
 }
 
 void CProfileToolDlg::OnCancel() { view_.EndDialog(ui::kIdCancel); }
 
-void CProfileToolDlg::OnReBackup() {
-  if (SwapProfiles(Restore) != 0) {
-    ShowMessage(ui_text::kReBackupRestoreFailed, ui_text::kErrorCaption,
-                platform::kMbIconError);
-    return;
-  }
-  // A state file that survives makes the backup below copy nothing and
-  // still succeed, as it would on Windows.
-  platform::remove(kStateFile);
-  if (BackupGameProfiles(0) != 0) {
-    ShowMessage(ui_text::kReBackupFailed, ui_text::kErrorCaption,
-                platform::kMbIconError);
-  } else {
-    ShowMessage(ui_text::kReBackedUp, ui_text::kNoticeCaption,
-                platform::kMbIconInformation);
-  }
-}
+void CProfileToolDlg::OnReBackup() { tool_.ReBackup(); }
 
 bool CProfileToolDlg::OnSysCommand(unsigned id, std::intptr_t /*lParam*/) {
   if ((id & 0xFFF0) != IDM_ABOUTBOX) return false;
@@ -151,9 +109,4 @@ CProfileToolDlg::IconOrigin CProfileToolDlg::MinimizedIconOrigin(
     int clientWidth, int clientHeight, int iconWidth, int iconHeight) {
   return {(clientWidth - iconWidth + 1) / 2,
           (clientHeight - iconHeight + 1) / 2};
-}
-
-void CProfileToolDlg::ShowMessage(const char* text, const char* caption,
-                                  unsigned style) {
-  platform::MessageBoxA(view_.Handle(), text, caption, style);
 }

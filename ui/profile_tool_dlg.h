@@ -1,8 +1,12 @@
-// The main dialog's logic: start-up (work folder, initial backup, last
-// mode), Swap, Re-backup and About, written against a DialogView.
+// The main dialog: routes the window's events, through a DialogView, to the
+// application's logic (ProfileTool) and shows the last mode it reads.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/profile_tool.h"
 
 #include "ui/dialog_view.h"
 
@@ -12,17 +16,19 @@ class CProfileToolDlg {
  public:
   // `app` receives the commands the dialog does not handle (the help
   // command); it may be null.
-  explicit CProfileToolDlg(ui::DialogView& view,
-                           CProfileToolApp* app = nullptr);
+  // The dialog works in `workFolder` (none: it could not be found).
+  CProfileToolDlg(ui::DialogView& view, ProfileTool& tool,
+                  std::optional<std::string> workFolder,
+                  CProfileToolApp* app = nullptr);
   CProfileToolDlg(const CProfileToolDlg&) = delete;
   CProfileToolDlg& operator=(const CProfileToolDlg&) = delete;
 
   // Runs the dialog through its view; the value given to EndDialog.
   int DoModal();
 
-  // Records the window and the work folder and makes sure a backup exists,
+  // Starts the tool in the work folder (a backup is made if there is none),
   // then checks the radio button of the last mode. A failed start shows its
-  // message and ends the dialog before the window is ever shown.
+  // message and ends the dialog with 0 before the window is ever shown.
   bool OnInitDialog();
   // Swap: applies the checked choice and reports the outcome. The dialog
   // stays open.
@@ -46,9 +52,9 @@ class CProfileToolDlg {
                                         int iconWidth, int iconHeight);
 
  private:
-  void ShowMessage(const char* text, const char* caption, unsigned style);
-
   ui::DialogView& view_;
+  ProfileTool& tool_;
+  std::optional<std::string> workFolder_;
   CProfileToolApp* app_;
   ui::DialogView::IconHandle icon_;
 };

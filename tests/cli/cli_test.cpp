@@ -191,9 +191,28 @@ TEST(CliUsageTest, HelpListsEveryCommandAndVersionNamesTheRelease) {
   EXPECT_EQ(version.err, "");
 }
 
+// Makes `folder` the current directory for its lifetime.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const fs::path& folder)
+      : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 TEST(CliUsageTest, WorkFolderIsTheCurrentDirectoryOrTheOneGiven) {
-  InstallFixture install;  // the current directory is its work folder
+  InstallFixture install;
   WriteSidesInstall(install);
+  const CurrentDirectory inWorkFolder(install.work());
   CliResult here = RunCli({"backup"});
   EXPECT_EQ(here.out, kBackedUp);
   EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));

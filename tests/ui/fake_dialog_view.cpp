@@ -3,24 +3,12 @@
 
 #include "ui/profile_tool_dlg.h"
 
-FakeDialogView::FakeDialogView() {
-  previousHandler_ = platform::SetMessageBoxHandler(
-      [this](platform::WindowHandle owner, const std::string& text,
-             const std::string& caption, unsigned style) {
-        std::string who = owner == Handle()  ? "dialog"
-                          : owner == nullptr ? "none"
-                                             : "other";
-        std::string icon = style == platform::kMbIconError ? "error"
-                           : style == platform::kMbIconInformation
-                               ? "information"
-                               : "style " + std::to_string(style);
-        log.push_back(caption + ": " + text + " [" + who + ", " + icon + "]");
-        return platform::kIdOk;
-      });
-}
-
-FakeDialogView::~FakeDialogView() {
-  platform::SetMessageBoxHandler(std::move(previousHandler_));
+void FakeDialogView::Show(const Message& message) {
+  std::string who = message.ownerless ? "none" : "dialog";
+  std::string icon =
+      message.kind == MessageKind::kError ? "error" : "information";
+  log.push_back(message.caption + ": " + message.text + " [" + who + ", " +
+                icon + "]");
 }
 
 int FakeDialogView::RunModal(CProfileToolDlg& dialog) {

@@ -1,28 +1,26 @@
-// A DialogView for tests: records, in one log, what a player would see (the
-// messages with their owners, the window appearing, the checked radio
-// button, the About box) and plays a script of clicks once it is shown.
+// A DialogView for tests, and the messages sink of its program: records, in
+// one log, what a player would see (the messages with their owners, the
+// window appearing, the checked radio button, the About box) and plays a
+// script of clicks once it is shown.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "install/messages.h"
 #include "ui/dialog_view.h"
 
-class FakeDialogView final : public ui::DialogView {
+class FakeDialogView final : public ui::DialogView, public Messages {
  public:
   // One thing the player does while the window is shown.
   using Step = std::function<void(FakeDialogView& view, CProfileToolDlg&)>;
 
-  // Installs itself as the message-box handler for its lifetime.
-  FakeDialogView();
-  ~FakeDialogView() override;
+  FakeDialogView() = default;
   FakeDialogView(const FakeDialogView&) = delete;
   FakeDialogView& operator=(const FakeDialogView&) = delete;
 
   int RunModal(CProfileToolDlg& dialog) override;
-  platform::WindowHandle Handle() const override { return &window_; }
   IconHandle LoadAppIcon() override { return &icon_; }
   void SetIcon(IconHandle icon, bool big) override;
   bool HasSystemMenu() const override { return hasSystemMenu; }
@@ -32,6 +30,7 @@ class FakeDialogView final : public ui::DialogView {
   int GetCheckedRadioButton(int first, int last) const override;
   void EndDialog(int result) override;
   void RunAboutBox() override;
+  void Show(const Message& message) override;
 
   // Steps for the script: click a radio button; press a button (its
   // command); anything else the test needs between presses.
@@ -49,9 +48,7 @@ class FakeDialogView final : public ui::DialogView {
   bool ended = false;
 
  private:
-  mutable int window_ = 0;  // its address is the window handle
   int icon_ = 0;
   int checked_ = 0;
   int result_ = 0;
-  platform::MessageBoxHandler previousHandler_;
 };

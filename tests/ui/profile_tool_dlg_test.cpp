@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/profile_tool.h"
 #include "fake_dialog_view.h"
 #include "install/layout.h"
+#include "platform/system_disk.h"
+#include "support/fault_disk.h"
 #include "support/install_fixture.h"
 #include "ui/dialog_template.h"
 #include "ui/profile_tool_app.h"
@@ -53,23 +57,31 @@ bool Stripped(const InstallFixture& install, const std::string& profile) {
          std::string::npos;
 }
 
-int LastSave(const InstallFixture& install) {
-  platform::FlushProfileCache();
-  return platform::GetPrivateProfileIntA(
+int LastSave(InstallFixture& install) {
+  install.install().profiles.Forget();
+  return install.install().profiles.GetPrivateProfileIntA(
       "MAIN", "LAST_SAVE", -1,
       (install.work() / "tolvex.ini").string().c_str());
 }
 
-// One run of the program with `view` as its window; the dialog's result.
-int RunDialog(FakeDialogView& view) {
-  CProfileToolDlg dialog(view);
+// One run of the program in `workFolder` (none: it could not be found) over
+// `disk`, with `view` as its window and message sink; the dialog's result.
+int RunDialog(FakeDialogView& view, platform::Disk& disk,
+              std::optional<std::string> workFolder) {
+  ProfileTool tool(disk, view);
+  CProfileToolDlg dialog(view, tool, std::move(workFolder));
   return dialog.DoModal();
 }
 
+// One run of the program in the install's work folder.
+int RunDialog(FakeDialogView& view, InstallFixture& install) {
+  return RunDialog(view, install.systemDisk(), install.work().string());
+}
+
 // Starts the program once on the install so that its backup exists.
-void StartOnce(const InstallFixture&) {
+void StartOnce(InstallFixture& install) {
   FakeDialogView view;
-  RunDialog(view);
+  RunDialog(view, install);
 }
 
 // ---- Start -----------------------------------------------------------------
@@ -77,12 +89,9 @@ void StartOnce(const InstallFixture&) {
 TEST(DialogStartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
   InstallFixture install(1);
   WriteInstall(install);
-  g_workDir[0] = '\0';
   FakeDialogView view;
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
-  EXPECT_EQ(fs::path(g_workDir), install.work());
-  EXPECT_EQ(g_ownerWnd, view.Handle());
   EXPECT_EQ(LastSave(install), Restore);
   EXPECT_TRUE(install.Exists("tolvex/backups/objects_dp/bunker.dp"));
   EXPECT_EQ(view.systemMenu, (Log{"-", "16 &About tolvex..."}));
@@ -94,7 +103,7 @@ TEST(DialogStartTest, WindowWithoutSystemMenuGetsNoAboutItem) {
   WriteInstall(install);
   FakeDialogView view;
   view.hasSystemMenu = false;
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_TRUE(view.systemMenu.empty());
   EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
 }
@@ -112,7 +121,7 @@ TEST_P(DialogSecondStartTest, ShowsNothingAndChecksTheLastMode) {
   WriteInstall(install);
   install.Write("tolvex/tolvex.ini", GetParam().stateFile);
   FakeDialogView view;
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log, (Log{Check(GetParam().button), kShow}));
   EXPECT_FALSE(install.Exists("tolvex/backups"));
 }
@@ -151,7 +160,7 @@ TEST_P(DialogFailedStartTest, EndsBeforeTheWindowAppears) {
   if (c.stateFile) install.Write("tolvex/tolvex.ini", c.stateFile);
   FakeDialogView view;
   view.script = {FakeDialogView::Press(ui::kIdOk)};
-  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(RunDialog(view, install), 0);
   EXPECT_EQ(view.log,
             (Log{c.backupMessage,
                  Error("Error doing initial backing up\nof damage profiles."),
@@ -178,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                         IDC_RESTORE}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Makes the current directory a folder below the work folder whose path is
-// exactly `length` characters long, with a CFS executable beside it; false
-// where the system cannot make such a folder current.
-bool EnterFolderOfLength(const InstallFixture& install, std::size_t length,
-                         fs::path& folder) {
+// Makes a folder below the work folder whose path is exactly `length`
+// characters long, with a CFS executable beside it; false where the system
+// cannot make such a folder.
+bool MakeFolderOfLength(const InstallFixture& install, std::size_t length,
+                        fs::path& folder) {
   folder = install.work();
   while (folder.string().size() + 1 < length) {
     std::size_t room = length - folder.string().size() - 1;
@@ -192,54 +201,47 @@ bool EnterFolderOfLength(const InstallFixture& install, std::size_t length,
   }
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!error) fs::current_path(folder, error);
   if (error) return false;
   std::ofstream(folder.parent_path() / "combatfs.exe").close();
-  return fs::current_path().string().size() == length;
+  return folder.string().size() == length;
 }
 
 TEST(DialogWorkFolderTest, TooLongAPathEndsTheStartBeforeTheBackup) {
   InstallFixture install(1);
   WriteInstall(install);
   fs::path folder;
-  if (!EnterFolderOfLength(install, kMaxPath, folder)) {
-    GTEST_SKIP() << "no current directory of " << kMaxPath << " characters";
+  if (!MakeFolderOfLength(install, kMaxPath, folder)) {
+    GTEST_SKIP() << "no folder of " << kMaxPath << " characters";
   }
   FakeDialogView view;
   view.script = {FakeDialogView::Press(ui::kIdOk)};
-  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(RunDialog(view, install.systemDisk(), folder.string()), 0);
   EXPECT_EQ(view.log, (Log{Error("Could not get current directory"), "end 0"}));
-  EXPECT_STREQ(g_workDir, "");
-  EXPECT_EQ(g_ownerWnd, view.Handle());
   EXPECT_FALSE(fs::exists(folder / "tolvex.ini"));
 }
 
-// 259 characters fit with the terminator. The backup finds its state file
-// by its bare name; the state file's full path no longer fits, so the last
-// mode reads as unknown and the restore choice is checked.
+// 259 characters fit with the terminator. The backup finds its state file;
+// the state file's full path no longer fits the program's paths, so the
+// last mode reads as unknown and the restore choice is checked.
 TEST(DialogWorkFolderTest, LongestPathThatFitsStarts) {
   InstallFixture install(1);
   fs::path folder;
-  if (!EnterFolderOfLength(install, kMaxPath - 1, folder)) {
-    GTEST_SKIP() << "no current directory of " << kMaxPath - 1 << " characters";
+  if (!MakeFolderOfLength(install, kMaxPath - 1, folder)) {
+    GTEST_SKIP() << "no folder of " << kMaxPath - 1 << " characters";
   }
   std::ofstream(folder / "tolvex.ini") << "[MAIN]\r\nLAST_SAVE=1\r\n";
   FakeDialogView view;
-  RunDialog(view);
+  RunDialog(view, install.systemDisk(), folder.string());
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow}));
-  EXPECT_EQ(fs::path(g_workDir), folder);
 }
 
-TEST(DialogWorkFolderTest, DeletedFolderEndsTheStart) {
+// A front end that cannot read its current directory (deleted, say) starts
+// without a work folder.
+TEST(DialogWorkFolderTest, NoWorkFolderEndsTheStart) {
   InstallFixture install(1);
   WriteInstall(install);
-  fs::create_directory(install.work() / "gone");
-  fs::current_path(install.work() / "gone");
-  std::error_code error;
-  fs::remove(install.work() / "gone", error);
-  if (error) GTEST_SKIP() << "the current directory cannot be deleted here";
   FakeDialogView view;
-  EXPECT_EQ(RunDialog(view), 0);
+  EXPECT_EQ(RunDialog(view, install.systemDisk(), std::nullopt), 0);
   EXPECT_EQ(view.log, (Log{Error("Could not get current directory"), "end 0"}));
 }
 
@@ -287,7 +289,7 @@ TEST_P(DialogSwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
   view.script = {FakeDialogView::Choose(c.button),
                  FakeDialogView::Press(ui::kIdOk),
                  FakeDialogView::Press(ui::kIdCancel)};
-  EXPECT_EQ(RunDialog(view), ui::kIdCancel);
+  EXPECT_EQ(RunDialog(view, install), ui::kIdCancel);
   EXPECT_EQ(view.log,
             (Log{Check(IDC_RESTORE), kShow, Notice(c.success), kQuit}));
   for (const char* profile : {"bunker.dp", "flak.dp"}) {
@@ -298,7 +300,7 @@ TEST_P(DialogSwapTest, SuccessIsAnnouncedAndTheNextStartChecksTheSameChoice) {
   EXPECT_EQ(LastSave(install), c.mode);
 
   FakeDialogView next;
-  RunDialog(next);
+  RunDialog(next, install);
   EXPECT_EQ(next.log, (Log{Check(c.button), kShow}));
 }
 
@@ -316,7 +318,7 @@ TEST_P(DialogSwapTest, FailureIsReportedAfterTheOperationsMessage) {
   view.script = {FakeDialogView::Choose(c.button),
                  FakeDialogView::Press(ui::kIdOk),
                  FakeDialogView::Press(ui::kIdCancel)};
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow,
                            Error("Could not locate backup object DP's"),
                            Error(c.failure), kQuit}));
@@ -337,7 +339,7 @@ TEST(DialogSwapTest, SwapModesNeedTheMissionAndRestoreDoesNot) {
   view.script = {
       FakeDialogView::Choose(IDC_AXIS), FakeDialogView::Press(ui::kIdOk),
       FakeDialogView::Choose(IDC_RESTORE), FakeDialogView::Press(ui::kIdOk)};
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow,
                            Error("Unable to location multiplayer.mis file"),
                            Error("Error swapping to friendly Axis DP's."),
@@ -351,7 +353,7 @@ TEST(DialogSwapTest, NothingHappensWithNoChoiceChecked) {
   install.Remove("tolvex/tolvex.ini");
   FakeDialogView view;
   view.script = {FakeDialogView::Choose(0), FakeDialogView::Press(ui::kIdOk)};
-  RunDialog(view);
+  RunDialog(view, install);
   // The state file went after the start; a Swap would have said so.
   EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
 }
@@ -364,7 +366,7 @@ TEST(DialogSwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
   view.script = {
       FakeDialogView::Choose(IDC_ALLIED), FakeDialogView::Press(ui::kIdOk),
       FakeDialogView::Choose(IDC_AXIS), FakeDialogView::Press(ui::kIdOk)};
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_FALSE(Stripped(install, "bunker.dp"));
   EXPECT_TRUE(Stripped(install, "flak.dp"));
   EXPECT_EQ(LastSave(install), AxisFriendly);
@@ -374,13 +376,13 @@ TEST(DialogSwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
 
 // After a first start and an Allied swap, the game gains a new gun-carrying
 // profile that only a fresh backup would copy.
-void PrepareReBackup(const InstallFixture& install) {
+void PrepareReBackup(InstallFixture& install) {
   WriteInstall(install);
   StartOnce(install);
   FakeDialogView swap;
   swap.script = {FakeDialogView::Choose(IDC_ALLIED),
                  FakeDialogView::Press(ui::kIdOk)};
-  RunDialog(swap);
+  RunDialog(swap, install);
   ASSERT_TRUE(Stripped(install, "bunker.dp"));
   install.Write("objects_dp/tank.dp", InstallFixture::Profile(true));
 }
@@ -394,7 +396,7 @@ TEST(DialogReBackupTest, RestoresForgetsAndBacksUpAfresh) {
   PrepareReBackup(install);
   FakeDialogView view;
   view.script = ReBackupScript();
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log, (Log{Check(IDC_ALLIED), kShow,
                            Notice("DP's successfuly re-backed up")}));
   EXPECT_FALSE(Stripped(install, "bunker.dp"));
@@ -408,7 +410,7 @@ TEST(DialogReBackupTest, FailedRestoreKeepsTheStateFileAndDoesNotBackUp) {
   install.Remove("tolvex/backups/objects_dp");
   FakeDialogView view;
   view.script = ReBackupScript();
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(view.log,
             (Log{Check(IDC_ALLIED), kShow,
                  Error("Could not locate backup object DP's"),
@@ -427,7 +429,7 @@ TEST(DialogReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
                  },
                  FakeDialogView::Press(IDC_REBACKUP),
                  FakeDialogView::Press(ui::kIdOk)};
-  RunDialog(view);
+  RunDialog(view, install);
   EXPECT_EQ(
       view.log,
       (Log{Check(IDC_ALLIED), kShow,
@@ -444,13 +446,13 @@ TEST(DialogReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
 TEST(DialogReBackupTest, UndeletableStateFileStillReportsSuccess) {
   InstallFixture install(1);
   PrepareReBackup(install);
-  platform::SetFaultHook([](platform::FaultOp op, const std::string& path) {
-    return op == platform::FaultOp::Remove && path.ends_with("tolvex.ini");
-  });
+  testing_support::FaultDisk faults(install.systemDisk());
+  faults.FailWhen(
+      testing_support::DiskOp::kRemove,
+      [](const std::string& path) { return path.ends_with("tolvex.ini"); });
   FakeDialogView view;
   view.script = ReBackupScript();
-  RunDialog(view);
-  platform::SetFaultHook(nullptr);
+  RunDialog(view, faults, install.work().string());
   EXPECT_EQ(view.log, (Log{Check(IDC_ALLIED), kShow,
                            Notice("DP's successfuly re-backed up")}));
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
@@ -469,7 +471,9 @@ class DialogSysCommandTest : public testing::TestWithParam<SysCommandCase> {};
 
 TEST_P(DialogSysCommandTest, AboutItemOpensTheAboutBoxOthersGoToTheSystem) {
   FakeDialogView view;
-  CProfileToolDlg dialog(view);
+  const auto disk = platform::NewSystemDisk();
+  ProfileTool tool(*disk, view);
+  CProfileToolDlg dialog(view, tool, std::nullopt);
   EXPECT_EQ(dialog.OnSysCommand(GetParam().id, 0), GetParam().about);
   EXPECT_EQ(view.log, GetParam().about ? Log{"about"} : Log{});
 }
@@ -491,7 +495,8 @@ TEST(DialogHelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
   FakeDialogView view;
   view.script = {FakeDialogView::Press(ui::kIdHelp),
                  FakeDialogView::Press(ui::kIdCancel)};
-  CProfileToolApp app(view);
+  ProfileTool tool(install.systemDisk(), view);
+  CProfileToolApp app(view, tool, install.work().string());
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(app.mainWnd(), nullptr);
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow, "about", kQuit}));
@@ -499,7 +504,9 @@ TEST(DialogHelpTest, HelpCommandOpensTheAboutBoxThroughTheApplication) {
 
 TEST(DialogHelpTest, DialogAloneLeavesTheHelpCommandUnhandled) {
   FakeDialogView view;
-  CProfileToolDlg dialog(view);
+  const auto disk = platform::NewSystemDisk();
+  ProfileTool tool(*disk, view);
+  CProfileToolDlg dialog(view, tool, std::nullopt);
   EXPECT_FALSE(dialog.OnCommand(ui::kIdHelp));
   EXPECT_TRUE(view.log.empty());
 }
@@ -512,7 +519,7 @@ TEST(DialogQuitTest, QuitEndsTheDialogAndNothingAfterItRuns) {
   view.script = {FakeDialogView::Press(ui::kIdCancel),
                  FakeDialogView::Choose(IDC_ALLIED),
                  FakeDialogView::Press(ui::kIdOk)};
-  EXPECT_EQ(RunDialog(view), ui::kIdCancel);
+  EXPECT_EQ(RunDialog(view, install), ui::kIdCancel);
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow, kQuit}));
   EXPECT_EQ(LastSave(install), Restore);
 }

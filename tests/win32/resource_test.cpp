@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "ui/dialog_template.h"
-#include "ui/dialog_texts.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -215,7 +215,7 @@ TEST(ResourceTest, AboutMenuTextComesFromTheStringTable) {
   ASSERT_GT(::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, text,
                           sizeof text),
             0);
-  EXPECT_STREQ(text, ui_text::kAboutMenuItem);
+  EXPECT_STREQ(text, app_text::kAboutMenuItem);
 }
 
 TEST(ResourceTest, IconHasA32AndA16PixelImageIn16Colours) {

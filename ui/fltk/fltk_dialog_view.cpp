@@ -114,9 +114,7 @@ void FltkDialogView::EndDialog(int result) {
 
 void FltkDialogView::RunAboutBox() { RunAboutWindow(window_.get(), icon_); }
 
-Fl_Window* FltkDialogView::OwnerWindow(platform::WindowHandle owner) const {
-  return owner != nullptr && owner == Handle() ? window_.get() : nullptr;
-}
+Fl_Window* FltkDialogView::window() const { return window_.get(); }
 
 void FltkDialogView::OnButton(Fl_Widget* widget, void* view) {
   auto* self = static_cast<FltkDialogView*>(view);

@@ -20,7 +20,6 @@ class FltkDialogView final : public ui::DialogView {
   FltkDialogView& operator=(const FltkDialogView&) = delete;
 
   int RunModal(CProfileToolDlg& dialog) override;
-  platform::WindowHandle Handle() const override { return window_.get(); }
   IconHandle LoadAppIcon() override { return &icon_; }
   void SetIcon(IconHandle icon, bool big) override;
   bool HasSystemMenu() const override { return true; }
@@ -31,8 +30,8 @@ class FltkDialogView final : public ui::DialogView {
   void EndDialog(int result) override;
   void RunAboutBox() override;
 
-  // The window a message box with this owner belongs to, or null.
-  Fl_Window* OwnerWindow(platform::WindowHandle owner) const;
+  // The main window, owner of the program's messages.
+  Fl_Window* window() const;
 
  private:
   class MainWindow;

@@ -2,24 +2,47 @@
 // the current directory, so start it from the tolvex folder of the game.
 #include <FL/Fl.H>
 
-#include "platform/platform.h"
+#include <optional>
+#include <string>
+
+#include "app/profile_tool.h"
+#include "install/messages.h"
+#include "platform/system_disk.h"
 #include "ui/fltk/fltk_dialog_view.h"
 #include "ui/fltk/modal_windows.h"
 #include "ui/profile_tool_app.h"
+
+namespace {
+
+// The program's messages as modal windows over the main window; the start's
+// notice, which comes before the window, on the screen.
+class FltkMessages final : public Messages {
+ public:
+  explicit FltkMessages(const fltk_ui::FltkDialogView& view) : view_(view) {}
+  void Show(const Message& message) override {
+    fltk_ui::RunMessageWindow(message.ownerless ? nullptr : view_.window(),
+                              message.text, message.caption,
+                              message.kind == MessageKind::kError);
+  }
+
+ private:
+  const fltk_ui::FltkDialogView& view_;
+};
+
+}  // namespace
 
 int main() {
   // Round radio buttons and the light grey of the dialogs players know.
   Fl::scheme("gtk+");
   Fl::background(245, 245, 245);
   fltk_ui::FltkDialogView view;
-  platform::SetMessageBoxHandler(
-      [&view](platform::WindowHandle owner, const std::string& text,
-              const std::string& caption, unsigned style) {
-        return fltk_ui::RunMessageWindow(view.OwnerWindow(owner), text, caption,
-                                         style);
-      });
-  CProfileToolApp app(view);
+  FltkMessages messages(view);
+  const auto disk = platform::NewSystemDisk();
+  std::optional<std::string> workFolder;
+  if (std::string folder; platform::CurrentDirectory(folder).ok())
+    workFolder = folder;
+  ProfileTool tool(*disk, messages);
+  CProfileToolApp app(view, tool, workFolder);
   app.InitInstance();
-  platform::SetMessageBoxHandler(nullptr);
   return 0;
 }

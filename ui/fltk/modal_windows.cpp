@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
-
 namespace fltk_ui {
 namespace {
 
@@ -85,8 +83,8 @@ void CentreOver(Fl_Window& window, Fl_Window* owner) {
 
 }  // namespace
 
-int RunMessageWindow(Fl_Window* owner, const std::string& text,
-                     const std::string& caption, unsigned style) {
+void RunMessageWindow(Fl_Window* owner, const std::string& text,
+                      const std::string& caption, bool error) {
   fl_font(FL_HELVETICA, kMessageFontSize);
   int textWidth = 0;
   int textHeight = 0;
@@ -100,8 +98,7 @@ int RunMessageWindow(Fl_Window* owner, const std::string& text,
   Fl_Group::current(nullptr);
   Fl_Double_Window window(width, height);
   window.copy_label(caption.c_str());
-  new MessageSign(kMargin, kMargin + (bodyHeight - kIconSize) / 2,
-                  (style & platform::kMbIconError) != 0);
+  new MessageSign(kMargin, kMargin + (bodyHeight - kIconSize) / 2, error);
   new MessageText(2 * kMargin + kIconSize,
                   kMargin + (bodyHeight - textHeight) / 2, textWidth,
                   textHeight, text);
@@ -116,7 +113,6 @@ int RunMessageWindow(Fl_Window* owner, const std::string& text,
 
   CentreOver(window, owner);
   RunModalWindow(window);
-  return platform::kIdOk;
 }
 
 void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {

@@ -5,23 +5,24 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "app/profile_tool.h"
+#include "platform/system_disk.h"
 #include "ui/profile_tool_app.h"
 #include "ui/win32/win32_dialog_view.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                    LPSTR /*commandLine*/, int /*show*/) {
   win32_ui::Win32DialogView view(instance);
-  platform::SetMessageBoxHandler(
-      [](platform::WindowHandle owner, const std::string& text,
-         const std::string& caption, unsigned style) {
-        return win32_ui::ShowMessageBox(owner, text.c_str(), caption.c_str(),
-                                        style);
-      });
-  CProfileToolApp app(view);
+  win32_ui::Win32Messages messages(view);
+  const auto disk = platform::NewSystemDisk();
+  std::optional<std::string> workFolder;
+  if (std::string folder; platform::CurrentDirectory(folder).ok())
+    workFolder = folder;
+  ProfileTool tool(*disk, messages);
+  CProfileToolApp app(view, tool, workFolder);
   app.InitInstance();
-  platform::SetMessageBoxHandler(nullptr);
   return 0;
 }

@@ -176,9 +176,11 @@ void Win32DialogView::RunAboutBox() {
                     AboutProc, 0);
 }
 
-int ShowMessageBox(platform::WindowHandle owner, const char* text,
-                   const char* caption, unsigned style) {
-  return ::MessageBoxA(static_cast<HWND>(owner), text, caption, style | MB_OK);
+void Win32Messages::Show(const Message& message) {
+  const UINT icon =
+      message.kind == MessageKind::kError ? MB_ICONERROR : MB_ICONINFORMATION;
+  ::MessageBoxA(message.ownerless ? nullptr : view_.window(),
+                message.text.c_str(), message.caption.c_str(), icon | MB_OK);
 }
 
 }  // namespace win32_ui

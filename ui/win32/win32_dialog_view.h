@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "install/messages.h"
 #include "ui/dialog_view.h"
 
 struct HINSTANCE__;
@@ -18,7 +19,9 @@ class Win32DialogView final : public ui::DialogView {
   Win32DialogView& operator=(const Win32DialogView&) = delete;
 
   int RunModal(CProfileToolDlg& dialog) override;
-  platform::WindowHandle Handle() const override { return window_; }
+  // The dialog's window, owner of the program's messages; null before the
+  // dialog exists.
+  HWND__* window() const { return window_; }
   IconHandle LoadAppIcon() override;
   void SetIcon(IconHandle icon, bool big) override;
   bool HasSystemMenu() const override;
@@ -42,8 +45,15 @@ class Win32DialogView final : public ui::DialogView {
   CProfileToolDlg* dialog_ = nullptr;
 };
 
-// Shows the program's messages as Windows message boxes (one OK button).
-int ShowMessageBox(platform::WindowHandle owner, const char* text,
-                   const char* caption, unsigned style);
+// Shows the program's messages as Windows message boxes (one OK button),
+// owned by the dialog's window unless a message has no owner.
+class Win32Messages final : public Messages {
+ public:
+  explicit Win32Messages(const Win32DialogView& view) : view_(view) {}
+  void Show(const Message& message) override;
+
+ private:
+  const Win32DialogView& view_;
+};
 
 }  // namespace win32_ui

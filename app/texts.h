@@ -1,8 +1,8 @@
-// Every text the dialogs show: captions, control labels and the messages of
-// the main dialog's commands, kept in one place for both windows.
+// Every text the program shows: captions, control labels and the messages of
+// the main dialog's commands, kept in one place for the windows and the CLI.
 #pragma once
 
-namespace ui_text {
+namespace app_text {
 
 // Captions.
 inline constexpr const char* kMainCaption = "Tolvex for CFS1/CFS2";
@@ -49,4 +49,4 @@ inline constexpr const char* kReBackupRestoreFailed =
 inline constexpr const char* kReBackupFailed = "Error backing up DP's";
 inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 
-}  // namespace ui_text
+}  // namespace app_text

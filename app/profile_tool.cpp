@@ -1,0 +1,95 @@
+// The commands of the main dialog and of the command line, and the messages
+// that report them, in the order the user reads them: the operation's own
+// failure first, then the command's.
+#include "app/profile_tool.h"
+
+#include <string>
+
+#include "app/texts.h"
+#include "install/bounded_format.h"
+#include "install/layout.h"
+#include "profiles/backup.h"
+#include "profiles/leftover_cleanup.h"
+#include "profiles/swap.h"
+
+namespace {
+
+struct SwapTexts {
+  int mode;
+  const char* success;
+  const char* failure;
+};
+
+constexpr SwapTexts kSwapTexts[] = {
+    {AlliedFriendly, app_text::kAlliedSwapped, app_text::kAlliedSwapFailed},
+    {AxisFriendly, app_text::kAxisSwapped, app_text::kAxisSwapFailed},
+    {Restore, app_text::kRestored, app_text::kRestoreFailed},
+};
+
+}  // namespace
+
+ProfileTool::StartResult ProfileTool::Start(
+    const std::optional<std::string>& workFolder) {
+  if (!workFolder || workFolder->empty() || workFolder->size() >= kMaxPath) {
+    messages_.Error(app_text::kNoCurrentDirectory, app_text::kErrorCaption);
+    return StartResult::kNoWorkFolder;
+  }
+  install_ = std::make_unique<Install>(*workFolder, disk_, messages_);
+
+  // A run killed mid-write left its temporary files; none runs now.
+  RemoveLeftoverTemporaries(*install_);
+  if (platform::Status s = BackupGameProfiles(*install_, 1); !s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kInitialBackupFailed, app_text::kErrorCaption);
+    return StartResult::kBackupFailed;
+  }
+  return StartResult::kStarted;
+}
+
+int ProfileTool::LastMode() {
+  if (!install_) return 0;
+  // A state-file path that does not fit reads like a missing state file.
+  std::string statePath;
+  if (!FormatBounded(statePath, kMaxPath, "%s\\%s", install_->workDir.c_str(),
+                     kStateFile))
+    return 0;
+  return install_->profiles.GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
+                                                  statePath.c_str());
+}
+
+bool ProfileTool::Swap(int mode) {
+  for (const SwapTexts& texts : kSwapTexts) {
+    if (texts.mode != mode) continue;
+    if (platform::Status s = SwapProfiles(*install_, mode); !s.ok()) {
+      messages_.Failure(s);
+      messages_.Error(texts.failure, app_text::kErrorCaption);
+      return false;
+    }
+    messages_.Notice(texts.success);
+    return true;
+  }
+  return false;
+}
+
+bool ProfileTool::ReBackup() {
+  if (platform::Status s = SwapProfiles(*install_, Restore); !s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
+    return false;
+  }
+  // A state file that survives makes the backup below copy nothing and
+  // still succeed, as it would on Windows.
+  (void)disk_.Remove(install_->Place(kStateFile));
+  if (platform::Status s = BackupGameProfiles(*install_, 0); !s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    return false;
+  }
+  messages_.Notice(app_text::kReBackedUp);
+  return true;
+}
+
+const char* ProfileTool::AboutVersion() { return app_text::kAboutVersion; }
+const char* ProfileTool::AboutSecondLine() {
+  return app_text::kAboutSecondLine;
+}

@@ -1,0 +1,54 @@
+// The application's logic, without any toolkit: start-up (work folder,
+// edition, backup, the last mode), Swap with a mode, Re-backup and the About
+// texts. The Linux window, the Win32 dialog and the command line all run it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "install/install.h"
+#include "install/messages.h"
+#include "platform/disk.h"
+
+class ProfileTool {
+ public:
+  ProfileTool(platform::Disk& disk, Messages& messages)
+      : disk_(disk), messages_(messages) {}
+  ProfileTool(const ProfileTool&) = delete;
+  ProfileTool& operator=(const ProfileTool&) = delete;
+
+  enum class StartResult {
+    kStarted,
+    kNoWorkFolder,  // "Could not get current directory" has been shown
+    kBackupFailed,  // the backup's failure and the start's have been shown
+  };
+  // Works in `workFolder` (none: the current directory could not be read):
+  // sweeps what a killed run left, then makes sure a backup exists. A work
+  // folder that does not fit the program's paths is refused like an
+  // unreadable one: every path is built from it and none may be used cut
+  // short.
+  StartResult Start(const std::optional<std::string>& workFolder);
+
+  // The mode the state file records last (0 when none): the choice the
+  // window shows at start. Only after Start found a work folder.
+  int LastMode();
+
+  // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
+  bool Swap(int mode);
+  // Restores the profiles, forgets the backup and backs up afresh; true on
+  // success.
+  bool ReBackup();
+
+  // The About box's two lines.
+  static const char* AboutVersion();
+  static const char* AboutSecondLine();
+
+  // The install the tool works on, once Start found a work folder.
+  Install* install() { return install_.get(); }
+
+ private:
+  platform::Disk& disk_;
+  Messages& messages_;
+  std::unique_ptr<Install> install_;
+};
