@@ -202,7 +202,10 @@ for step in 1 2; do
     fail "failed start: message $step missing"
   fi
 done
-wait_exit || fail "the program did not end after a failed start (status $?)"
+status=0
+wait_exit || status=$?
+[ "$status" -eq 1 ] ||
+  fail "the program did not end with status 1 after a failed start (status $status)"
 [ -e "$lost/tolvex.ini" ] && fail "a failed start wrote a state file"
 
 # The installed PNG icons are the program's own drawings.

@@ -44,5 +44,7 @@ int main() {
   ProfileTool tool(*disk, messages);
   CProfileToolApp app(view, tool, workFolder);
   app.InitInstance();
-  return 0;
+  // A start that failed ended the dialog with 0; Quit, Escape and the close
+  // box end it with IDCANCEL.
+  return app.dialogResult() == 0 ? 1 : 0;
 }
