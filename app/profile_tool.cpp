@@ -38,7 +38,9 @@ ProfileTool::StartResult ProfileTool::Start(
 
   // A run killed mid-write left its temporary files; none runs now.
   RemoveLeftoverTemporaries(*install_);
-  if (platform::Status s = BackupGameProfiles(*install_, 1); !s.ok()) {
+  lastBackup_ = {};
+  if (platform::Status s = BackupGameProfiles(*install_, 1, &lastBackup_);
+      !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kInitialBackupFailed, app_text::kErrorCaption);
     return StartResult::kBackupFailed;
@@ -60,7 +62,9 @@ int ProfileTool::LastMode() {
 bool ProfileTool::Swap(int mode) {
   for (const SwapTexts& texts : kSwapTexts) {
     if (texts.mode != mode) continue;
-    if (platform::Status s = SwapProfiles(*install_, mode); !s.ok()) {
+    lastSwap_ = {};
+    if (platform::Status s = SwapProfiles(*install_, mode, &lastSwap_);
+        !s.ok()) {
       messages_.Failure(s);
       messages_.Error(texts.failure, app_text::kErrorCaption);
       return false;
@@ -72,7 +76,9 @@ bool ProfileTool::Swap(int mode) {
 }
 
 bool ProfileTool::ReBackup() {
-  if (platform::Status s = SwapProfiles(*install_, Restore); !s.ok()) {
+  lastSwap_ = {};
+  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_);
+      !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
     return false;
@@ -80,7 +86,9 @@ bool ProfileTool::ReBackup() {
   // A state file that survives makes the backup below copy nothing and
   // still succeed, as it would on Windows.
   (void)disk_.Remove(install_->Place(kStateFile));
-  if (platform::Status s = BackupGameProfiles(*install_, 0); !s.ok()) {
+  lastBackup_ = {};
+  if (platform::Status s = BackupGameProfiles(*install_, 0, &lastBackup_);
+      !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
     return false;

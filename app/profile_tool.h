@@ -10,6 +10,8 @@
 #include "install/install.h"
 #include "install/messages.h"
 #include "platform/disk.h"
+#include "profiles/backup.h"
+#include "profiles/swap.h"
 
 class ProfileTool {
  public:
@@ -40,6 +42,10 @@ class ProfileTool {
   // success.
   bool ReBackup();
 
+  // What the last Start's backup and the last Swap or ReBackup's swap did.
+  const BackupReport& lastBackup() const { return lastBackup_; }
+  const SwapReport& lastSwap() const { return lastSwap_; }
+
   // The About box's two lines.
   static const char* AboutVersion();
   static const char* AboutSecondLine();
@@ -51,4 +57,6 @@ class ProfileTool {
   platform::Disk& disk_;
   Messages& messages_;
   std::unique_ptr<Install> install_;
+  BackupReport lastBackup_;
+  SwapReport lastSwap_;
 };

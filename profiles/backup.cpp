@@ -165,7 +165,8 @@ Status DetectGameEdition(Install& install) {
   return {};
 }
 
-Status BackupGameProfiles(Install& install, int showNotice) {
+Status BackupGameProfiles(Install& install, int showNotice,
+                          BackupReport* report) {
   if (Status s = DetectGameEdition(install); !s.ok()) return s;
 
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
@@ -194,6 +195,7 @@ Status BackupGameProfiles(Install& install, int showNotice) {
       !s.ok())
     return SeamFailure("Could not write " + state, s);
 
+  if (report) report->backedUpNow = true;
   if (showNotice == 1)
     install.messages.Notice("DP's successfully backed up.", true);
   return {};

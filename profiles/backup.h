@@ -9,7 +9,15 @@
 // already marks a complete backup, copies every gun-carrying object and ship
 // profile into "backups" and writes the state file last. With showNotice 1
 // a backup made now is announced.
-platform::Status BackupGameProfiles(Install& install, int showNotice);
+// What a run did beyond its result, for the front ends to tell the user.
+struct BackupReport {
+  // False when the state file already marked a complete backup.
+  bool backedUpNow = false;
+};
+
+// `report`, when given, says what the run did.
+platform::Status BackupGameProfiles(Install& install, int showNotice,
+                                    BackupReport* report = nullptr);
 
 // The backup's first step alone, for front ends that must write nothing:
 // sets install.edition from the game executable beside the work folder,

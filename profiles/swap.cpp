@@ -79,7 +79,7 @@ Status PutBack(Run& run, const char* name, const std::string& saved,
   return {};
 }
 
-Status Swap(Install& install, int mode) {
+Status Swap(Install& install, int mode, SwapReport& report) {
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail("Invalid backup of DP's, INI file not found");
@@ -106,6 +106,7 @@ Status Swap(Install& install, int mode) {
     if (Status s = BuildUnitTypeTable(install, missionPath.c_str(), run.table);
         !s.ok())
       return s;
+    report.missionListsNoUnits = run.table.count() == 0;
   }
 
   // One key per stripped profile: the keys are held in memory and the state
@@ -149,9 +150,10 @@ Status Swap(Install& install, int mode) {
 
 }  // namespace
 
-Status SwapProfiles(Install& install, int mode) {
+Status SwapProfiles(Install& install, int mode, SwapReport* report) {
+  SwapReport ignored;
   try {
-    return Swap(install, mode);
+    return Swap(install, mode, report ? *report : ignored);
   } catch (const std::bad_alloc&) {
     return Fail("Out of memory");
   } catch (const std::length_error&) {

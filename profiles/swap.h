@@ -5,5 +5,13 @@
 #include "install/install.h"
 #include "platform/status.h"
 
-// mode is a ProfileMode: AlliedFriendly, AxisFriendly or Restore.
-platform::Status SwapProfiles(Install& install, int mode);
+// What a run did beyond its result, for the front ends to tell the user.
+struct SwapReport {
+  // The swap modes: the mission listed no unit, so nothing was stripped.
+  bool missionListsNoUnits = false;
+};
+
+// mode is a ProfileMode: AlliedFriendly, AxisFriendly or Restore. `report`,
+// when given, says what the run did.
+platform::Status SwapProfiles(Install& install, int mode,
+                              SwapReport* report = nullptr);
