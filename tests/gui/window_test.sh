@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Linux window under Xvfb, driven like a player would drive it, mostly
 # from the keyboard: the backup notice before the window, Re-backup, About
-# through F1, Quit with Enter, a Swap to the side chosen with the arrows, and
-# a start outside a game folder, which must never show the window.
+# through F1, Quit with Enter, a Swap to the side chosen with the arrows, a
+# start with -C, a failed start that must never show the window, and starts
+# from a menu: the folder chooser, the remembered game, a game gone.
 # Screenshots go to the output folder.
 # Usage: window_test.sh TOLVEX_PROGRAM SOURCE_DIR OUTPUT_DIR
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or import).
@@ -27,6 +28,17 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(realpath "$out")
 
+# A home and a configuration of the test's own: the remembered game folder
+# goes there. FLTK's own folder chooser stands in for GTK's, which xdotool
+# cannot drive as surely; the program asks for the native one, and FLTK
+# offers its own when its user option says so.
+export HOME="$out/home"
+export XDG_CONFIG_HOME="$out/config"
+mkdir -p "$HOME/.fltk/fltk.org"
+printf '%s\n' '; FLTK preferences file format 1.0' '; vendor: fltk.org' \
+  '; application: fltk' '' '[.]' '' '[./options]' 'FNFCUsesGTK:0' \
+  >"$HOME/.fltk/fltk.org/fltk.prefs"
+memory="$XDG_CONFIG_HOME/tolvex/game-folder"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -234,11 +246,32 @@ else
   fail "the window did not appear at the second start"
 fi
 
-# ---- A start outside any game folder ---------------------------------------
+# ---- -C: the work folder named on the command line --------------------------
+
+start "$out" -C "$install/tolvex"
+if main=$(wait_window "$main_title"); then
+  # The group is entered at Axis, the last mode; Down checks Restore DP's.
+  keys "$main" Tab Tab Down
+  if notice=$(press_for "$main" Return FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no message after the restore"
+  fi
+  list=$(stripped "$install")
+  [ -z "$list" ] || fail "the restore through -C left $(echo $list) stripped"
+  grep -q 'LAST_SAVE=4' "$install/tolvex/tolvex.ini" ||
+    fail "the state file does not record the restore"
+  quit_with_escape "$main"
+else
+  fail "the window did not appear with -C"
+fi
+[ -e "$memory" ] && fail "a start in a work folder remembered a game folder"
+
+# ---- A failed start: -C names no game's tolvex folder -----------------------
 
 lost="$out/not-a-game/tolvex"
 mkdir -p "$lost"
-start "$lost"
+start "$out" -C "$lost"
 for step in 1 2; do
   if error=$(wait_window Error); then
     visible "$main_title" && fail "the window is shown at a failed start"
@@ -250,6 +283,87 @@ for step in 1 2; do
 done
 wait_exit || fail "the program did not end after a failed start (status $?)"
 [ -e "$lost/tolvex.ini" ] && fail "a failed start wrote a state file"
+
+# -C naming no folder at all: one message, status 1.
+start "$out" -C "$out/missing"
+if error=$(wait_window Error); then
+  visible "$main_title" && fail "the window is shown for a missing folder"
+  dismiss "$error" Return
+else
+  fail "no message for a missing -C folder"
+fi
+wait_exit
+status=$?
+[ "$status" -eq 1 ] || fail "a missing -C folder ended with status $status, not 1"
+
+# ---- Started from a menu: the folder chooser --------------------------------
+
+chooser_title='Choose your CFS or CFS2 game folder'
+game="$HOME/games/CFS2"
+mkdir -p "$HOME/games"
+cp -r "$source_dir/examples/cfs2" "$game"
+rm -r "$game/tolvex"
+
+start "$HOME"
+if chooser=$(wait_window "$chooser_title"); then
+  visible "$main_title" && fail "the window is shown before a game is chosen"
+  # FLTK's chooser opens in the home folder with its path in the name
+  # field; the typed rest ends in "/", which opens the folder, and Enter
+  # takes it.
+  keys "$chooser" End
+  xdotool type --delay 50 "games/CFS2/"
+  shot 8-chooser
+  keys "$chooser" Return
+  if notice=$(wait_window FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no backup notice after choosing the game folder"
+  fi
+  if main=$(wait_window "$main_title"); then
+    shot 9-window-on-the-chosen-game
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear on the chosen game"
+  fi
+else
+  fail "a start outside a game folder offered no folder chooser"
+fi
+[ -f "$game/tolvex/tolvex.ini" ] ||
+  fail "no backup in the chosen game's new tolvex folder"
+[ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
+  fail "the chosen game folder is not remembered ($memory: $(cat "$memory" 2>&1))"
+
+# The next start from the menu goes straight to the remembered game.
+start "$HOME"
+if main=$(wait_window "$main_title"); then
+  visible "$chooser_title" && fail "the chooser is offered with a game remembered"
+  quit_with_escape "$main"
+else
+  fail "the window did not appear on the remembered game"
+fi
+
+# A remembered game that is gone: a message, the chooser again, and a
+# cancel ends the program with status 1.
+mv "$game/cfs2.exe" "$game/cfs2.exe.off"
+start "$HOME"
+if error=$(wait_window Error); then
+  visible "$main_title" && fail "the window is shown for a game that is gone"
+  shot 10-game-gone
+  dismiss "$error" Return
+  if chooser=$(wait_window "$chooser_title"); then
+    shot 11-chooser-again
+    keys "$chooser" Escape
+    wait_exit
+    status=$?
+    [ "$status" -eq 1 ] || fail "cancelling the chooser ended with status $status, not 1"
+  else
+    fail "no chooser after the message about the game gone"
+  fi
+else
+  fail "no message about the remembered game that is gone"
+fi
+[ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
+  fail "a cancelled choice changed the remembered game folder"
 
 # The installed PNG icons are the program's own drawings.
 if command -v compare >/dev/null; then
