@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Linux window under Xvfb, driven like a player would drive it: the
-# backup notice before the window, a Swap to the Axis side, About through F1,
-# Quit; then a start outside a game folder, which must never show the window.
+# The Linux window under Xvfb, driven like a player would drive it, mostly
+# from the keyboard: the backup notice before the window, Re-backup, About
+# through F1, Quit with Enter, a Swap to the side chosen with the arrows, a
+# start with -C, a failed start that must never show the window, and starts
+# from a menu: the folder chooser, the remembered game, a game gone.
 # Screenshots go to the output folder.
 # Usage: window_test.sh TOLVEX_PROGRAM SOURCE_DIR OUTPUT_DIR
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or import).
@@ -25,6 +27,18 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 out=$(realpath "$out")
+
+# A home and a configuration of the test's own: the remembered game folder
+# goes there. FLTK's own folder chooser stands in for GTK's, which xdotool
+# cannot drive as surely; the program asks for the native one, and FLTK
+# offers its own when its user option says so.
+export HOME="$out/home"
+export XDG_CONFIG_HOME="$out/config"
+mkdir -p "$HOME/.fltk/fltk.org"
+printf '%s\n' '; FLTK preferences file format 1.0' '; vendor: fltk.org' \
+  '; application: fltk' '' '[.]' '' '[./options]' 'FNFCUsesGTK:0' \
+  >"$HOME/.fltk/fltk.org/fltk.prefs"
+memory="$XDG_CONFIG_HOME/tolvex/game-folder"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -102,6 +116,27 @@ shot() {
   import -window root "$out/$1.png"
   echo "screenshot $out/$1.png"
 }
+# Starts the program in the folder $1 with the arguments that follow.
+start() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$program" "$@") >>"$out/tolvex.log" 2>&1 &
+  app_pid=$!
+}
+# Quits the window $1 with Escape; the program must end with status 0.
+quit_with_escape() {
+  for _ in 1 2 3 4 5; do
+    keys "$1" Escape
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || break
+  done
+  wait_exit || fail "the program did not end cleanly after Escape (status $?)"
+}
+# The profiles of the install $1 that carry tolvex's mark, one a line.
+stripped() {
+  grep -rl --include='*.dp' --include='*.DP' ';deleted by TOLVEX' \
+    "$1/objects_dp" "$1/ships" 2>/dev/null | sed "s|^$1/||" | LC_ALL=C sort
+}
 # Waits up to 20 s for the program to end; its exit status.
 wait_exit() {
   for _ in $(seq 100); do
@@ -116,12 +151,11 @@ wait_exit() {
   return 124
 }
 
-# ---- A sample CFS2 install -------------------------------------------------
+# ---- A sample CFS2 install, first start -------------------------------------
 
 install="$out/install"
 cp -r "$source_dir/examples/cfs2" "$install"
-(cd "$install/tolvex" && exec "$program") >"$out/tolvex.log" 2>&1 &
-app_pid=$!
+start "$install/tolvex"
 
 if notice=$(wait_window FYI); then
   visible "$main_title" && fail "the window is shown before the backup notice"
@@ -142,16 +176,17 @@ if main=$(wait_window "$main_title"); then
     [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "window icons: '$icons'"
   fi
 
-  # Tab order Swap, Quit, Re-backup (radio buttons take no focus): two tabs
-  # from Swap reach Re-backup, which Space presses. A re-backup rewrites the
-  # state file from scratch, without the section a Swap would add.
-  if notice=$(press_for "$main" "Tab Tab space" FYI); then
+  # Tab order Swap, Quit, the radio group, Re-backup: three tabs from Swap
+  # reach Re-backup, and Enter presses it, not Swap. Only a re-backup takes
+  # in a gun-carrying profile added since the first backup.
+  cp "$install/objects_dp/bunker.dp" "$install/objects_dp/pagoda.dp"
+  if notice=$(press_for "$main" "Tab Tab Tab Return" FYI); then
     dismiss "$notice" Return
   else
-    fail "Tab, Tab, Space pressed nothing"
+    fail "Tab, Tab, Tab, Enter pressed nothing"
   fi
-  grep -q STRIPPED_DPS "$install/tolvex/tolvex.ini" &&
-    fail "Tab, Tab, Space did not reach Re-backup"
+  [ -f "$install/tolvex/backups/objects_dp/pagoda.dp" ] ||
+    fail "Enter on the focused Re-backup did not re-back up"
 
   # About through F1.
   if about=$(press_for "$main" F1 "About tolvex"); then
@@ -161,42 +196,86 @@ if main=$(wait_window "$main_title"); then
     fail "F1 opened no About box"
   fi
 
-  # Axis (16, 36 dialog units: 24, 58 pixels), then Enter presses Swap.
+  # Axis (16, 36 dialog units: 24, 58 pixels) with the mouse, then three
+  # tabs (Re-backup, Swap, Quit) and Enter: Quit, and nothing is swapped.
   xdotool mousemove --window "$main" 32 66 click 1
-  if notice=$(press_for "$main" Return FYI); then
-    shot 4-swap-notice
-    dismiss "$notice" Return
-    shot 5-after-swap
+  keys "$main" Tab Tab Tab
+  shot 4-axis-chosen-quit-focused
+  keys "$main" Return
+  if wait_exit; then
+    :
   else
-    fail "no message after Swap"
+    fail "Enter on the focused Quit did not end the program (status $?)"
+    quit_with_escape "$main"
   fi
-  grep -q 'LAST_SAVE=2' "$install/tolvex/tolvex.ini" ||
-    fail "the state file does not record the Axis swap"
-  grep -q ';deleted by TOLVEX' "$install/objects_dp/bunker.dp" ||
-    fail "the Axis bunker was not stripped"
-  grep -q ';deleted by TOLVEX' "$install/objects_dp/radar.dp" &&
-    fail "the neutral radar was stripped"
-
-  for _ in 1 2 3 4 5; do
-    keys "$main" Escape
-    sleep 1
-    kill -0 "$app_pid" 2>/dev/null || break
-  done
-  wait_exit || fail "the program did not end cleanly after Escape (status $?)"
+  list=$(stripped "$install")
+  [ -z "$list" ] || fail "Enter on Quit stripped profiles: $list"
+  grep -q 'LAST_SAVE=4' "$install/tolvex/tolvex.ini" ||
+    fail "Enter on Quit changed the last mode"
 else
   fail "the window did not appear"
 fi
 
-# ---- A start outside any game folder ---------------------------------------
+# ---- The same install: a side chosen with the arrows ------------------------
+
+start "$install/tolvex"
+if main=$(wait_window "$main_title"); then
+  # Two tabs reach the radio group at its checked button (Restore DP's, the
+  # last mode); Down goes round to Allied, then to Axis, checking each.
+  keys "$main" Tab Tab Down Down
+  shot 5-axis-by-arrows
+  if notice=$(press_for "$main" Return FYI); then
+    shot 6-swap-notice
+    dismiss "$notice" Return
+  else
+    fail "no message after Enter on the radio group"
+  fi
+  grep -q 'LAST_SAVE=2' "$install/tolvex/tolvex.ini" ||
+    fail "the state file does not record an Axis swap"
+  expected='objects_dp/PILLBOX.DP
+objects_dp/bunker.dp
+objects_dp/flak.dp
+objects_dp/tank.dp
+ships/daihatsu/daihatsu.dp
+ships/kagero/kagero.dp'
+  list=$(stripped "$install")
+  [ "$list" = "$expected" ] ||
+    fail "the Axis swap stripped $(echo $list), not $(echo $expected)"
+  quit_with_escape "$main"
+else
+  fail "the window did not appear at the second start"
+fi
+
+# ---- -C: the work folder named on the command line --------------------------
+
+start "$out" -C "$install/tolvex"
+if main=$(wait_window "$main_title"); then
+  # The group is entered at Axis, the last mode; Down checks Restore DP's.
+  keys "$main" Tab Tab Down
+  if notice=$(press_for "$main" Return FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no message after the restore"
+  fi
+  list=$(stripped "$install")
+  [ -z "$list" ] || fail "the restore through -C left $(echo $list) stripped"
+  grep -q 'LAST_SAVE=4' "$install/tolvex/tolvex.ini" ||
+    fail "the state file does not record the restore"
+  quit_with_escape "$main"
+else
+  fail "the window did not appear with -C"
+fi
+[ -e "$memory" ] && fail "a start in a work folder remembered a game folder"
+
+# ---- A failed start: -C names no game's tolvex folder -----------------------
 
 lost="$out/not-a-game/tolvex"
 mkdir -p "$lost"
-(cd "$lost" && exec "$program") >"$out/tolvex-failed.log" 2>&1 &
-app_pid=$!
+start "$out" -C "$lost"
 for step in 1 2; do
   if error=$(wait_window Error); then
     visible "$main_title" && fail "the window is shown at a failed start"
-    shot "6-failed-start-$step"
+    shot "7-failed-start-$step"
     dismiss "$error" Return
   else
     fail "failed start: message $step missing"
@@ -207,6 +286,87 @@ wait_exit || status=$?
 [ "$status" -eq 1 ] ||
   fail "the program did not end with status 1 after a failed start (status $status)"
 [ -e "$lost/tolvex.ini" ] && fail "a failed start wrote a state file"
+
+# -C naming no folder at all: one message, status 1.
+start "$out" -C "$out/missing"
+if error=$(wait_window Error); then
+  visible "$main_title" && fail "the window is shown for a missing folder"
+  dismiss "$error" Return
+else
+  fail "no message for a missing -C folder"
+fi
+wait_exit
+status=$?
+[ "$status" -eq 1 ] || fail "a missing -C folder ended with status $status, not 1"
+
+# ---- Started from a menu: the folder chooser --------------------------------
+
+chooser_title='Choose your CFS or CFS2 game folder'
+game="$HOME/games/CFS2"
+mkdir -p "$HOME/games"
+cp -r "$source_dir/examples/cfs2" "$game"
+rm -r "$game/tolvex"
+
+start "$HOME"
+if chooser=$(wait_window "$chooser_title"); then
+  visible "$main_title" && fail "the window is shown before a game is chosen"
+  # FLTK's chooser opens in the home folder with its path in the name
+  # field; the typed rest ends in "/", which opens the folder, and Enter
+  # takes it.
+  keys "$chooser" End
+  xdotool type --delay 50 "games/CFS2/"
+  shot 8-chooser
+  keys "$chooser" Return
+  if notice=$(wait_window FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no backup notice after choosing the game folder"
+  fi
+  if main=$(wait_window "$main_title"); then
+    shot 9-window-on-the-chosen-game
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear on the chosen game"
+  fi
+else
+  fail "a start outside a game folder offered no folder chooser"
+fi
+[ -f "$game/tolvex/tolvex.ini" ] ||
+  fail "no backup in the chosen game's new tolvex folder"
+[ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
+  fail "the chosen game folder is not remembered ($memory: $(cat "$memory" 2>&1))"
+
+# The next start from the menu goes straight to the remembered game.
+start "$HOME"
+if main=$(wait_window "$main_title"); then
+  visible "$chooser_title" && fail "the chooser is offered with a game remembered"
+  quit_with_escape "$main"
+else
+  fail "the window did not appear on the remembered game"
+fi
+
+# A remembered game that is gone: a message, the chooser again, and a
+# cancel ends the program with status 1.
+mv "$game/cfs2.exe" "$game/cfs2.exe.off"
+start "$HOME"
+if error=$(wait_window Error); then
+  visible "$main_title" && fail "the window is shown for a game that is gone"
+  shot 10-game-gone
+  dismiss "$error" Return
+  if chooser=$(wait_window "$chooser_title"); then
+    shot 11-chooser-again
+    keys "$chooser" Escape
+    wait_exit
+    status=$?
+    [ "$status" -eq 1 ] || fail "cancelling the chooser ended with status $status, not 1"
+  else
+    fail "no chooser after the message about the game gone"
+  fi
+else
+  fail "no message about the remembered game that is gone"
+fi
+[ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
+  fail "a cancelled choice changed the remembered game folder"
 
 # The installed PNG icons are the program's own drawings.
 if command -v compare >/dev/null; then

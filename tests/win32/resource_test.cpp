@@ -253,7 +253,9 @@ TEST(ResourceTest, IconHasA32AndA16PixelImageIn16Colours) {
   EXPECT_EQ(sizes, (std::vector<int>{32, 16}));
 }
 
-TEST(ResourceTest, VersionIs1201AndTheManifestAsksForNoElevation) {
+// The version is the project's, as --version prints it (TOLVEX_VERSION,
+// from CMakeLists.txt), in numbers and in text.
+TEST(ResourceTest, VersionIsTheProjectsAndTheManifestAsksForNoElevation) {
   char path[MAX_PATH];
   ASSERT_GT(::GetModuleFileNameA(nullptr, path, sizeof path), 0u);
   DWORD ignored = 0;
@@ -265,10 +267,30 @@ TEST(ResourceTest, VersionIs1201AndTheManifestAsksForNoElevation) {
   UINT length = 0;
   ASSERT_TRUE(::VerQueryValueA(info.data(), "\\",
                                reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(2, 1));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(1, 0));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(2, 1));
-  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(1, 0));
+  auto dotted = [](DWORD high, DWORD low) {
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) +
+           "." + std::to_string(HIWORD(low)) + "." +
+           std::to_string(LOWORD(low));
+  };
+  EXPECT_EQ(dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS),
+            TOLVEX_VERSION);
+  EXPECT_EQ(dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
+            TOLVEX_VERSION);
+
+  // The text spells it "1, 2, 0, 1".
+  std::string versionText;
+  for (char c : std::string(TOLVEX_VERSION))
+    versionText += c == '.' ? ", " : std::string(1, c);
+  for (const char* name : {"FileVersion", "ProductVersion"}) {
+    char* value = nullptr;
+    UINT valueLength = 0;
+    std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+    ASSERT_TRUE(::VerQueryValueA(info.data(), key.c_str(),
+                                 reinterpret_cast<void**>(&value),
+                                 &valueLength))
+        << name;
+    EXPECT_EQ(std::string(value), versionText) << name;
+  }
 
   DWORD manifestSize = 0;
   const BYTE* manifest =

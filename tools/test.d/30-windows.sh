@@ -29,6 +29,13 @@ say "Running the test suite under Wine, the window test included $(elapsed)"
 ctest --preset mingw -j2
 
 say "Release archive $(elapsed)"
-ls -l build-mingw/ui/win32/tolvex-*-windows-x64.zip
+zip=$(ls build-mingw/ui/win32/tolvex-*-windows-x64.zip)
+ls -l "$zip"
+# The programs and their README; never the made-up id list of the examples.
+contents=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
+if [ "$contents" != "README-windows.txt tolvex-cli.exe tolvex.exe " ]; then
+  say "The archive holds: $contents"
+  exit 1
+fi
 say "Screenshots of the window: build-mingw/screenshots $(elapsed)"
 ls build-mingw/screenshots

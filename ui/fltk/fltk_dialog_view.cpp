@@ -6,21 +6,28 @@
 #include <FL/Fl_Button.H>
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/dialog_template.h"
+#include "ui/fltk/dialog_keyboard.h"
 #include "ui/fltk/modal_windows.h"
 #include "ui/profile_tool_dlg.h"
 
 namespace fltk_ui {
 
-// Adds what the window manager's system menu and the framework's F1 give a
-// Windows dialog: a right-click menu and the help key.
+// Adds what the window manager's system menu, the framework's F1 and the
+// dialog manager give a Windows dialog: a right-click menu, the help key and
+// the dialog's keyboard.
 class FltkDialogView::MainWindow : public Fl_Double_Window {
  public:
   MainWindow(FltkDialogView& view, const PixelBox& size, const char* caption)
       : Fl_Double_Window(size.width, size.height, caption), view_(view) {}
 
   int handle(int event) override {
+    // The focused control has had the key and left it (a button takes only
+    // Space); the dialog's keys go no further, so that FLTK's own
+    // navigation and shortcuts never see them.
+    if (event == FL_KEYBOARD && view_.OnDialogKey()) return 1;
     if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
       view_.ShowContextMenu();
       return 1;
@@ -128,6 +135,68 @@ void FltkDialogView::OnClose(Fl_Widget*, void* view) {
 
 void FltkDialogView::Command(unsigned id) {
   if (dialog_ != nullptr) dialog_->OnCommand(id);
+}
+
+namespace {
+
+// The dialog key of FLTK's current key event, if it is one. Keys held with
+// Ctrl, Alt or Meta belong to the window manager or to shortcuts.
+std::optional<DialogKey> CurrentDialogKey() {
+  if (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) return std::nullopt;
+  bool shift = (Fl::event_state() & FL_SHIFT) != 0;
+  switch (Fl::event_key()) {
+    case FL_Tab:
+      return shift ? DialogKey::kShiftTab : DialogKey::kTab;
+    case FL_Up:
+      return DialogKey::kUp;
+    case FL_Down:
+      return DialogKey::kDown;
+    case FL_Left:
+      return DialogKey::kLeft;
+    case FL_Right:
+      return DialogKey::kRight;
+    case FL_Enter:
+    case FL_KP_Enter:
+      return DialogKey::kEnter;
+    case FL_Escape:
+      return DialogKey::kEscape;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool FltkDialogView::OnDialogKey() {
+  std::optional<DialogKey> key = CurrentDialogKey();
+  if (!key) return false;
+  int focused = -1;
+  int checked = -1;
+  for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
+    Fl_Widget* widget = controls_[i].widget;
+    if (widget == Fl::focus()) focused = i;
+    if (ui::kMainDialog.controls[i].kind == ui::ControlKind::kRadioButton &&
+        static_cast<Fl_Button*>(widget)->value())
+      checked = i;
+  }
+  KeyAction action = ActOnKey(ui::kMainDialog, focused, checked, *key);
+  switch (action.kind) {
+    case KeyAction::Kind::kNone:
+      break;
+    case KeyAction::Kind::kFocus: {
+      Fl_Widget* widget = controls_[action.control].widget;
+      widget->take_focus();
+      if (action.check) static_cast<Fl_Button*>(widget)->setonly();
+      break;
+    }
+    case KeyAction::Kind::kPress:
+      static_cast<PushButton*>(controls_[action.control].widget)->Press();
+      break;
+    case KeyAction::Kind::kCancel:
+      Command(ui::kIdCancel);
+      break;
+  }
+  return true;
 }
 
 void FltkDialogView::ShowContextMenu() {

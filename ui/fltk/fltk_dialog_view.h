@@ -39,6 +39,9 @@ class FltkDialogView final : public ui::DialogView {
   static void OnButton(Fl_Widget* widget, void* view);
   static void OnClose(Fl_Widget* widget, void* view);
   void Command(unsigned id);
+  // Acts on the current key event as the dialog manager would; false when
+  // the key is none of the dialog's.
+  bool OnDialogKey();
   void ShowContextMenu();
   int IdOf(const Fl_Widget* widget) const;
 

@@ -1,15 +1,18 @@
-// tolvex for Linux: the main dialog in an FLTK window. The work folder is
-// the current directory, so start it from the tolvex folder of the game.
+// tolvex for Linux: the main dialog in an FLTK window, on the work folder
+// given with -C, the current folder, or the game folder the player chose.
 #include <FL/Fl.H>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/profile_tool.h"
 #include "install/messages.h"
 #include "platform/system_disk.h"
 #include "ui/fltk/fltk_dialog_view.h"
 #include "ui/fltk/modal_windows.h"
+#include "ui/fltk/start_folder.h"
 #include "ui/profile_tool_app.h"
 
 namespace {
@@ -31,18 +34,30 @@ class FltkMessages final : public Messages {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Round radio buttons and the light grey of the dialogs players know.
   Fl::scheme("gtk+");
   Fl::background(245, 245, 245);
+
+  fltk_ui::StartFolder start =
+      fltk_ui::FindStartFolder({argv + 1, argv + argc});
+  if (!start.folder) return start.exitStatus;
+  // The work folder as the system names it (links resolved), as the
+  // command line's -C takes it.
+  std::error_code error;
+  const std::filesystem::path workFolder =
+      std::filesystem::canonical(*start.folder, error);
+  if (error) {
+    fltk_ui::ShowStartError("Cannot work in " + start.folder->string() + "\n" +
+                            error.message());
+    return 1;
+  }
+
   fltk_ui::FltkDialogView view;
   FltkMessages messages(view);
   const auto disk = platform::NewSystemDisk();
-  std::optional<std::string> workFolder;
-  if (std::string folder; platform::CurrentDirectory(folder).ok())
-    workFolder = folder;
   ProfileTool tool(*disk, messages);
-  CProfileToolApp app(view, tool, workFolder);
+  CProfileToolApp app(view, tool, workFolder.string());
   app.InitInstance();
   // A start that failed ended the dialog with 0; Quit, Escape and the close
   // box end it with IDCANCEL.

@@ -46,22 +46,30 @@ void GroupFrame::draw() {
   fl_draw(label(), textX + 2, y() + textHeight - fl_descent());
 }
 
-DefaultButton::DefaultButton(int x, int y, int width, int height,
-                             const char* label)
+PushButton::PushButton(int x, int y, int width, int height, const char* label)
     : Fl_Button(x, y, width, height, label) {}
 
+void PushButton::Press() {
+  simulate_key_action();
+  do_callback();
+}
+
+DefaultButton::DefaultButton(int x, int y, int width, int height,
+                             const char* label)
+    : PushButton(x, y, width, height, label) {}
+
+// A window whose focused widget leaves Enter unused offers it as a shortcut.
 int DefaultButton::handle(int event) {
   if (event == FL_SHORTCUT &&
       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
-    simulate_key_action();
-    do_callback();
+    Press();
     return 1;
   }
-  return Fl_Button::handle(event);
+  return PushButton::handle(event);
 }
 
 void DefaultButton::draw() {
-  Fl_Button::draw();
+  PushButton::draw();
   fl_color(FL_BLACK);
   fl_rect(x(), y(), w(), h());
 }
@@ -87,7 +95,7 @@ std::vector<BuiltControl> BuildControls(const ui::DialogTemplate& dialog,
         break;
       case ui::ControlKind::kButton:
         widget =
-            new Fl_Button(box.x, box.y, box.width, box.height, control.text);
+            new PushButton(box.x, box.y, box.width, box.height, control.text);
         break;
       case ui::ControlKind::kRadioButton:
         widget = new Fl_Radio_Round_Button(box.x, box.y, box.width, box.height,
@@ -110,7 +118,8 @@ std::vector<BuiltControl> BuildControls(const ui::DialogTemplate& dialog,
         break;
     }
     widget->labelsize(kFontSize);
-    if (!control.tabStop) widget->clear_visible_focus();
+    if (!control.tabStop && control.kind != ui::ControlKind::kRadioButton)
+      widget->clear_visible_focus();
     if (control.kind == ui::ControlKind::kDefaultButton ||
         control.kind == ui::ControlKind::kButton) {
       widget->callback(callback, data);

@@ -31,9 +31,17 @@ class GroupFrame : public Fl_Box {
   void draw() override;
 };
 
-// The button that Enter presses wherever the focus is; drawn with the
-// darker outline of a default button.
-class DefaultButton : public Fl_Button {
+// A push button that the keyboard can press as a click would: drawn down
+// for a moment, then its callback.
+class PushButton : public Fl_Button {
+ public:
+  PushButton(int x, int y, int width, int height, const char* label);
+  void Press();
+};
+
+// The button that Enter presses when no other push button has the focus;
+// drawn with the darker outline of a default button.
+class DefaultButton : public PushButton {
  public:
   DefaultButton(int x, int y, int width, int height, const char* label);
   int handle(int event) override;
@@ -55,8 +63,9 @@ struct BuiltControl {
 };
 
 // Builds the template's controls into the current group, in template (tab)
-// order. Controls without a tab stop take no keyboard focus. Push buttons
-// call `callback` with `data`.
+// order. Push buttons are PushButtons and call `callback` with `data`; those
+// without a tab stop take no keyboard focus, nor do frames, icons and texts.
+// Radio buttons take it (their group is one tab stop: see dialog_keyboard.h).
 std::vector<BuiltControl> BuildControls(const ui::DialogTemplate& dialog,
                                         const AppIcon& icon,
                                         Fl_Callback* callback, void* data);

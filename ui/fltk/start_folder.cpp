@@ -1,0 +1,80 @@
+// Where the window works, asked of the player with FLTK's windows: the
+// native folder chooser (GTK's where it is installed, FLTK's own otherwise)
+// and the message window.
+#include "ui/fltk/start_folder.h"
+
+#include <FL/Fl_Native_File_Chooser.H>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/texts.h"
+#include "ui/fltk/modal_windows.h"
+#include "ui/fltk/work_folder_choice.h"
+
+namespace fltk_ui {
+namespace {
+
+std::optional<std::filesystem::path> AskForGameFolder(
+    const std::filesystem::path& startIn) {
+  Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
+  chooser.title(work_folder::kChooserTitle);
+  // Games live under the home folder, in a Wine prefix most often.
+  const char* home = std::getenv("HOME");
+  if (!startIn.empty()) {
+    chooser.directory(startIn.c_str());
+  } else if (home != nullptr && *home != '\0') {
+    chooser.directory(home);
+  }
+  switch (chooser.show()) {
+    case 0:
+      return std::filesystem::path(chooser.filename());
+    case -1:
+      std::fprintf(stderr, "tolvex: the folder chooser failed: %s\n",
+                   chooser.errmsg());
+      return std::nullopt;
+    default:  // cancelled
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void ShowStartError(const std::string& text) {
+  RunMessageWindow(nullptr, text, app_text::kErrorCaption, true);
+}
+
+StartFolder FindStartFolder(std::span<const char* const> args) {
+  work_folder::StartArguments parsed = work_folder::ParseStartArguments(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "tolvex: %s\n%s", parsed.error.c_str(),
+                 work_folder::kUsage);
+    return {std::nullopt, 2};
+  }
+  switch (parsed.action) {
+    case work_folder::StartArguments::Action::kHelp:
+      std::fputs(work_folder::kUsage, stdout);
+      return {std::nullopt, 0};
+    case work_folder::StartArguments::Action::kVersion:
+      std::puts("tolvex " TOLVEX_VERSION);
+      return {std::nullopt, 0};
+    case work_folder::StartArguments::Action::kRun:
+      break;
+  }
+  // As the command line's -C: the folder as given, checked by the start.
+  if (!parsed.directory.empty()) return {parsed.directory, 0};
+
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) current = ".";
+  work_folder::Player player{AskForGameFolder, ShowStartError};
+  std::optional<std::filesystem::path> work = work_folder::ChooseWorkFolder(
+      current,
+      work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
+                              std::getenv("HOME")),
+      player);
+  if (!work) return {std::nullopt, 1};
+  return {*work, 0};
+}
+
+}  // namespace fltk_ui
