@@ -59,7 +59,7 @@ Status BackUpObjectProfiles(Install& install) {
           FormatPath(pattern, kCaption, "%s\\%s\\*.dp", w, kGameObjectsDir);
       !s.ok())
     return s;
-  const std::vector<Entry> objects = install.disk.List(pattern);
+  const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
   if (objects.empty()) return Fail("Could not locate any original object DP's");
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();

@@ -393,9 +393,6 @@ void VanishOn(const InstallFixture& install, FaultDisk& disk, DiskOp op,
 }
 
 const OsCondition kOsConditions[] = {
-    {"ObjectProfileIsAFolder", Operation::Backup,
-     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/m.dp"); },
-     "m.dp", "Is a directory"},
     {"ShipConfigIsAFolder", Operation::Backup,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "ships/s2/ship.cfg"); },
      "ship.cfg", "Is a directory"},
@@ -405,11 +402,13 @@ const OsCondition kOsConditions[] = {
     {"LiveProfileIsAFolder", Operation::Swap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/b.dp"); },
      "b.dp", "Is a directory"},
+    // A folder is no profile (non_file_entries_test.cpp): the ship folder
+    // is left without one.
     {"BackupCopyIsAFolder", Operation::Restore,
      [](InstallFixture& i, FaultDisk&) {
        MakeFolder(i, "tolvex/backups/ships/s2/s2.dp");
      },
-     "s2.dp", "Is a directory"},
+     "ships\\s2 folder", "Missing backup DP"},
     {"CompanionIsAFolder", Operation::Swap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/c.cdp"); },
      "c.cdp", "Permission denied"},
