@@ -83,9 +83,13 @@ bool ProfileTool::ReBackup() {
     messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
     return false;
   }
-  // A state file that survives makes the backup below copy nothing and
-  // still succeed, as it would on Windows.
-  (void)disk_.Remove(install_->Place(kStateFile));
+  // A state file that stayed would make the backup below copy nothing and
+  // succeed; the old backup stays in use instead, and the user is told.
+  if (platform::Status s = ForgetBackup(*install_); !s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    return false;
+  }
   lastBackup_ = {};
   if (platform::Status s = BackupGameProfiles(*install_, 0, &lastBackup_);
       !s.ok()) {

@@ -39,7 +39,8 @@ class ProfileTool {
   // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
   bool Swap(int mode);
   // Restores the profiles, forgets the backup and backs up afresh; true on
-  // success.
+  // success. A backup that cannot be forgotten (its state file stays) is
+  // kept, and the re-backup fails.
   bool ReBackup();
 
   // What the last Start's backup and the last Swap or ReBackup's swap did.

@@ -165,6 +165,19 @@ Status DetectGameEdition(Install& install) {
   return {};
 }
 
+Status ForgetBackup(Install& install) {
+  std::string state;
+  if (Status s = FormatPath(state, "Error", "%s\\%s", install.workDir.c_str(),
+                            kStateFile);
+      !s.ok())
+    return s;
+  // A state file already gone is forgotten all the same.
+  if (Status s = install.disk.Remove(state);
+      !s.ok() && install.disk.Exists(state))
+    return FileFailure("Error", "Could not delete", state, s.text());
+  return {};
+}
+
 Status BackupGameProfiles(Install& install, int showNotice,
                           BackupReport* report) {
   if (Status s = DetectGameEdition(install); !s.ok()) return s;

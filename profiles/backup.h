@@ -19,6 +19,11 @@ struct BackupReport {
 platform::Status BackupGameProfiles(Install& install, int showNotice,
                                     BackupReport* report = nullptr);
 
+// Forgets the backup, as a re-backup does before backing up afresh: deletes
+// the state file. Fails, naming it and saying why, when the state file
+// stays: the backup would find it and copy nothing.
+platform::Status ForgetBackup(Install& install);
+
 // The backup's first step alone, for front ends that must write nothing:
 // sets install.edition from the game executable beside the work folder,
 // and leaves it unchanged when it fails.

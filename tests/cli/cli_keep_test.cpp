@@ -2,6 +2,12 @@
 // profiles changed by a mod since the backup, a state file that will not go,
 // profiles already stripped when the backup is made. Each through the built
 // program, with its messages, streams and exit status.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +93,82 @@ TEST(CliNonFileTest, FoldersNamedLikeProfilesChangeNothing) {
             install.Read("tolvex/backups/objects_dp/bunker.dp"));
   EXPECT_TRUE(fs::is_directory(install.game() / "objects_dp/folder.dp"));
   EXPECT_FALSE(install.Exists("ships/kagero/folder.dp"));
+}
+
+// ---- A state file that will not go ----------------------------------------
+
+// Makes a folder refuse new entries and deletions while it lives: read-only
+// for an ordinary user, immutable for root, whom permissions do not stop.
+// Files in it can still be rewritten where they are.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const fs::path& folder) : folder_(folder) {
+    if (::geteuid() != 0) {
+      locked_ = ::chmod(folder.c_str(), 0555) == 0;
+      return;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      locked_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~LockedFolder() {
+    if (!locked_) return;
+    if (::geteuid() != 0) {
+      ::chmod(folder_.c_str(), 0755);
+      return;
+    }
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+
+  bool locked() const { return locked_; }
+
+ private:
+  fs::path folder_;
+  bool locked_ = false;
+};
+
+TEST(CliReBackupTest, AStateFileThatStaysFailsTheReBackupAndKeepsTheBackup) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
+  // Restored, the state file holds what the re-backup's restore writes, so
+  // that only its deletion needs the locked folder.
+  ASSERT_EQ(RunIn(install, {"restore"}).status, 0);
+  install.Write("objects_dp/tank.dp", InstallFixture::Profile(true));
+  const std::string state = install.Read("tolvex/tolvex.ini");
+  CliResult result;
+  {
+    LockedFolder locked(install.work());
+    if (!locked.locked())
+      GTEST_SKIP() << "this file system cannot lock " << install.work();
+    result = RunIn(install, {"rebackup"});
+  }
+  EXPECT_EQ(result.out, "");
+  const std::string denied =
+      ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  EXPECT_EQ(result.err, "Error: Could not delete " + install.work().string() +
+                            "\\tolvex.ini\n" + denied +
+                            "\nError: Error backing up DP's\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
+  EXPECT_EQ(install.Read("tolvex/tolvex.ini"), state);
+
+  // The old backup goes on working.
+  CliResult swap = RunIn(install, {"swap", "axis"});
+  EXPECT_EQ(swap.out, kAxisSwapped);
+  EXPECT_EQ(swap.status, 0);
 }
 
 }  // namespace
