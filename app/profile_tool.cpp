@@ -28,6 +28,12 @@ constexpr SwapTexts kSwapTexts[] = {
 
 }  // namespace
 
+void ProfileTool::TellKeptChanged() {
+  if (lastSwap_.keptChanged > 0)
+    messages_.Notice(
+        FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
+}
+
 ProfileTool::StartResult ProfileTool::Start(
     const std::optional<std::string>& workFolder) {
   if (!workFolder || workFolder->empty() || workFolder->size() >= kMaxPath) {
@@ -67,9 +73,11 @@ bool ProfileTool::Swap(int mode) {
         !s.ok()) {
       messages_.Failure(s);
       messages_.Error(texts.failure, app_text::kErrorCaption);
+      TellKeptChanged();
       return false;
     }
     messages_.Notice(texts.success);
+    TellKeptChanged();
     return true;
   }
   return false;
@@ -77,10 +85,14 @@ bool ProfileTool::Swap(int mode) {
 
 bool ProfileTool::ReBackup() {
   lastSwap_ = {};
-  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_);
+  // Profiles changed since the backup stay in the game for the backup below
+  // to take in.
+  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_,
+                                        ChangedProfiles::kLeaveForBackup);
       !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
+    TellKeptChanged();
     return false;
   }
   // A state file that stayed would make the backup below copy nothing and
@@ -88,6 +100,7 @@ bool ProfileTool::ReBackup() {
   if (platform::Status s = ForgetBackup(*install_); !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    TellKeptChanged();
     return false;
   }
   lastBackup_ = {};
@@ -95,9 +108,11 @@ bool ProfileTool::ReBackup() {
       !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    TellKeptChanged();
     return false;
   }
   messages_.Notice(app_text::kReBackedUp);
+  TellKeptChanged();
   return true;
 }
 

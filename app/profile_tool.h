@@ -37,10 +37,14 @@ class ProfileTool {
   int LastMode();
 
   // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
+  // After it, a notice counts the changed profiles the run kept in the
+  // work folder's "changed" folder before replacing them.
   bool Swap(int mode);
   // Restores the profiles, forgets the backup and backs up afresh; true on
-  // success. A backup that cannot be forgotten (its state file stays) is
-  // kept, and the re-backup fails.
+  // success. Profiles changed since the backup become the new originals,
+  // but for those tolvex stripped, which are kept and restored as Swap
+  // does. A backup that cannot be forgotten (its state file stays) is kept,
+  // and the re-backup fails.
   bool ReBackup();
 
   // What the last Start's backup and the last Swap or ReBackup's swap did.
@@ -55,6 +59,9 @@ class ProfileTool {
   Install* install() { return install_.get(); }
 
  private:
+  // The notice after a Swap or Re-backup that kept changed profiles.
+  void TellKeptChanged();
+
   platform::Disk& disk_;
   Messages& messages_;
   std::unique_ptr<Install> install_;

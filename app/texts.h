@@ -49,4 +49,9 @@ inline constexpr const char* kReBackupRestoreFailed =
 inline constexpr const char* kReBackupFailed = "Error backing up DP's";
 inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 
+// After an operation's own messages, caption "FYI"; %d is this run's count.
+inline constexpr const char* kKeptChangedFormat =
+    "%d changed profile(s) saved in the changed folder before being "
+    "replaced.";
+
 }  // namespace app_text

@@ -95,6 +95,48 @@ TEST(CliNonFileTest, FoldersNamedLikeProfilesChangeNothing) {
   EXPECT_FALSE(install.Exists("ships/kagero/folder.dp"));
 }
 
+// ---- Profiles changed since the backup ----------------------------------
+
+const std::string kKeptOne =
+    "FYI: 1 changed profile(s) saved in the changed folder before being "
+    "replaced.\n";
+
+TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
+  const std::string original = install.Read("objects_dp/bunker.dp");
+  // A mod updates the bunker after the backup.
+  const std::string modded = original + "[smoke]\r\ncolour=2\r\n";
+  install.WriteRaw("objects_dp/bunker.dp", modded);
+
+  CliResult swap = RunIn(install, {"swap", "axis"});
+  EXPECT_EQ(swap.out, kAxisSwapped + kKeptOne);
+  EXPECT_EQ(swap.err, "");
+  EXPECT_EQ(swap.status, 0);
+  EXPECT_EQ(install.Read("tolvex/changed/objects_dp/bunker.dp"), modded);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), original);
+  EXPECT_NE(install.Read("objects_dp/bunker.dp"), original);
+
+  // Installed again, and taken in.
+  install.WriteRaw("objects_dp/bunker.dp", modded);
+  CliResult rebackup = RunIn(install, {"rebackup"});
+  EXPECT_EQ(rebackup.out, "FYI: DP's successfuly re-backed up\n");
+  EXPECT_EQ(rebackup.err, "");
+  EXPECT_EQ(rebackup.status, 0);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), modded);
+
+  ASSERT_EQ(RunIn(install, {"swap", "axis"}).out, kAxisSwapped);
+  CliResult restore = RunIn(install, {"restore"});
+  EXPECT_EQ(restore.out, kRestored);
+  EXPECT_EQ(restore.status, 0);
+  EXPECT_EQ(install.Read("objects_dp/bunker.dp"), modded);
+  // Kept once, and never taken for a profile.
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed"),
+            (cli_test::TreeSnapshot{{"objects_dp/", ""},
+                                    {"objects_dp/bunker.dp", modded}}));
+}
+
 // ---- A state file that will not go ----------------------------------------
 
 // Makes a folder refuse new entries and deletions while it lives: read-only

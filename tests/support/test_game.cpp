@@ -33,6 +33,10 @@ const char* BackendName(Backend backend) {
   return backend == Backend::kSystem ? "System" : "Memory";
 }
 
+void PrintTo(Backend backend, std::ostream* out) {
+  *out << BackendName(backend);
+}
+
 TestGame::TestGame(Backend backend, int edition) : backend_(backend) {
   if (backend == Backend::kSystem) {
     fixture_ = std::make_unique<InstallFixture>(edition);

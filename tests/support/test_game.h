@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "install/install.h"
@@ -17,6 +18,7 @@ enum class Backend { kSystem, kMemory };
 
 // "System" or "Memory", for test names.
 const char* BackendName(Backend backend);
+void PrintTo(Backend backend, std::ostream* out);
 
 class TestGame {
  public:
