@@ -34,6 +34,13 @@ void ProfileTool::TellKeptChanged() {
         FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
 }
 
+void ProfileTool::TellAlreadyStripped(bool ownerless) {
+  if (lastBackup_.alreadyStripped > 0)
+    messages_.Notice(FormatText(app_text::kAlreadyStrippedFormat,
+                                lastBackup_.alreadyStripped),
+                     ownerless);
+}
+
 ProfileTool::StartResult ProfileTool::Start(
     const std::optional<std::string>& workFolder) {
   if (!workFolder || workFolder->empty() || workFolder->size() >= kMaxPath) {
@@ -51,6 +58,8 @@ ProfileTool::StartResult ProfileTool::Start(
     messages_.Error(app_text::kInitialBackupFailed, app_text::kErrorCaption);
     return StartResult::kBackupFailed;
   }
+  // Like the backup's own notice, before the window.
+  TellAlreadyStripped(true);
   return StartResult::kStarted;
 }
 
@@ -113,6 +122,7 @@ bool ProfileTool::ReBackup() {
   }
   messages_.Notice(app_text::kReBackedUp);
   TellKeptChanged();
+  TellAlreadyStripped(false);
   return true;
 }
 

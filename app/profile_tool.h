@@ -26,10 +26,10 @@ class ProfileTool {
     kBackupFailed,  // the backup's failure and the start's have been shown
   };
   // Works in `workFolder` (none: the current directory could not be read):
-  // sweeps what a killed run left, then makes sure a backup exists. A work
-  // folder that does not fit the program's paths is refused like an
-  // unreadable one: every path is built from it and none may be used cut
-  // short.
+  // sweeps what a killed run left, then makes sure a backup exists, and says
+  // how many profiles it backed up already stripped. A work folder that
+  // does not fit the program's paths is refused like an unreadable one:
+  // every path is built from it and none may be used cut short.
   StartResult Start(const std::optional<std::string>& workFolder);
 
   // The mode the state file records last (0 when none): the choice the
@@ -61,6 +61,8 @@ class ProfileTool {
  private:
   // The notice after a Swap or Re-backup that kept changed profiles.
   void TellKeptChanged();
+  // The notice after a backup that found profiles stripped already.
+  void TellAlreadyStripped(bool ownerless);
 
   platform::Disk& disk_;
   Messages& messages_;

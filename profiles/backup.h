@@ -7,12 +7,17 @@
 
 // Detects the edition (sets install.edition) and, unless the state file
 // already marks a complete backup, copies every gun-carrying object and ship
-// profile into "backups" and writes the state file last. With showNotice 1
-// a backup made now is announced.
+// profile into "backups" and writes the state file last. A profile tolvex
+// stripped is never taken as an original: an existing copy of it is kept.
+// With showNotice 1 a backup made now is announced.
 // What a run did beyond its result, for the front ends to tell the user.
 struct BackupReport {
   // False when the state file already marked a complete backup.
   bool backedUpNow = false;
+  // Gun-carrying profiles tolvex had stripped when they were backed up, and
+  // for which the backup holds no copy with guns: tolvex cannot give them
+  // their guns back.
+  int alreadyStripped = 0;
 };
 
 // `report`, when given, says what the run did.

@@ -137,6 +137,39 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
                                     {"objects_dp/bunker.dp", modded}}));
 }
 
+// ---- Profiles stripped when the backup is made --------------------------
+
+TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
+  const std::string original =
+      install.Read("tolvex/backups/objects_dp/bunker.dp");
+  ASSERT_NE(install.Read("objects_dp/bunker.dp"), original);
+
+  // The state file goes while two profiles are stripped: the start backs up
+  // again and keeps the copies it has.
+  install.Remove("tolvex/tolvex.ini");
+  CliResult restore = RunIn(install, {"restore"});
+  EXPECT_EQ(restore.out, kBackedUp + kRestored);
+  EXPECT_EQ(restore.err, "");
+  EXPECT_EQ(restore.status, 0);
+  EXPECT_EQ(install.Read("objects_dp/bunker.dp"), original);
+  EXPECT_EQ(install.Read("ships/kagero/kagero.dp"), original);
+
+  // Without the backup too there is nothing better: the user is told.
+  ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
+  install.Remove("tolvex/tolvex.ini");
+  install.Remove("tolvex/backups");
+  CliResult backup = RunIn(install, {"backup"});
+  EXPECT_EQ(backup.out,
+            kBackedUp +
+                "FYI: 2 profile(s) were already stripped by tolvex when "
+                "backed up; reinstall them to restore their guns.\n");
+  EXPECT_EQ(backup.err, "");
+  EXPECT_EQ(backup.status, 0);
+}
+
 // ---- A state file that will not go ----------------------------------------
 
 // Makes a folder refuse new entries and deletions while it lives: read-only
