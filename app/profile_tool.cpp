@@ -28,6 +28,19 @@ constexpr SwapTexts kSwapTexts[] = {
 
 }  // namespace
 
+void ProfileTool::TellKeptChanged() {
+  if (lastSwap_.keptChanged > 0)
+    messages_.Notice(
+        FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
+}
+
+void ProfileTool::TellAlreadyStripped(bool ownerless) {
+  if (lastBackup_.alreadyStripped > 0)
+    messages_.Notice(FormatText(app_text::kAlreadyStrippedFormat,
+                                lastBackup_.alreadyStripped),
+                     ownerless);
+}
+
 ProfileTool::StartResult ProfileTool::Start(
     const std::optional<std::string>& workFolder) {
   if (!workFolder || workFolder->empty() || workFolder->size() >= kMaxPath) {
@@ -45,6 +58,8 @@ ProfileTool::StartResult ProfileTool::Start(
     messages_.Error(app_text::kInitialBackupFailed, app_text::kErrorCaption);
     return StartResult::kBackupFailed;
   }
+  // Like the backup's own notice, before the window.
+  TellAlreadyStripped(true);
   return StartResult::kStarted;
 }
 
@@ -67,9 +82,11 @@ bool ProfileTool::Swap(int mode) {
         !s.ok()) {
       messages_.Failure(s);
       messages_.Error(texts.failure, app_text::kErrorCaption);
+      TellKeptChanged();
       return false;
     }
     messages_.Notice(texts.success);
+    TellKeptChanged();
     return true;
   }
   return false;
@@ -77,23 +94,35 @@ bool ProfileTool::Swap(int mode) {
 
 bool ProfileTool::ReBackup() {
   lastSwap_ = {};
-  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_);
+  // Profiles changed since the backup stay in the game for the backup below
+  // to take in.
+  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_,
+                                        ChangedProfiles::kLeaveForBackup);
       !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
+    TellKeptChanged();
     return false;
   }
-  // A state file that survives makes the backup below copy nothing and
-  // still succeed, as it would on Windows.
-  (void)disk_.Remove(install_->Place(kStateFile));
+  // A state file that stayed would make the backup below copy nothing and
+  // succeed; the old backup stays in use instead, and the user is told.
+  if (platform::Status s = ForgetBackup(*install_); !s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    TellKeptChanged();
+    return false;
+  }
   lastBackup_ = {};
   if (platform::Status s = BackupGameProfiles(*install_, 0, &lastBackup_);
       !s.ok()) {
     messages_.Failure(s);
     messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    TellKeptChanged();
     return false;
   }
   messages_.Notice(app_text::kReBackedUp);
+  TellKeptChanged();
+  TellAlreadyStripped(false);
   return true;
 }
 

@@ -26,10 +26,10 @@ class ProfileTool {
     kBackupFailed,  // the backup's failure and the start's have been shown
   };
   // Works in `workFolder` (none: the current directory could not be read):
-  // sweeps what a killed run left, then makes sure a backup exists. A work
-  // folder that does not fit the program's paths is refused like an
-  // unreadable one: every path is built from it and none may be used cut
-  // short.
+  // sweeps what a killed run left, then makes sure a backup exists, and says
+  // how many profiles it backed up already stripped. A work folder that
+  // does not fit the program's paths is refused like an unreadable one:
+  // every path is built from it and none may be used cut short.
   StartResult Start(const std::optional<std::string>& workFolder);
 
   // The mode the state file records last (0 when none): the choice the
@@ -37,9 +37,14 @@ class ProfileTool {
   int LastMode();
 
   // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
+  // After it, a notice counts the changed profiles the run kept in the
+  // work folder's "changed" folder before replacing them.
   bool Swap(int mode);
   // Restores the profiles, forgets the backup and backs up afresh; true on
-  // success.
+  // success. Profiles changed since the backup become the new originals,
+  // but for those tolvex stripped, which are kept and restored as Swap
+  // does. A backup that cannot be forgotten (its state file stays) is kept,
+  // and the re-backup fails.
   bool ReBackup();
 
   // What the last Start's backup and the last Swap or ReBackup's swap did.
@@ -54,6 +59,11 @@ class ProfileTool {
   Install* install() { return install_.get(); }
 
  private:
+  // The notice after a Swap or Re-backup that kept changed profiles.
+  void TellKeptChanged();
+  // The notice after a backup that found profiles stripped already.
+  void TellAlreadyStripped(bool ownerless);
+
   platform::Disk& disk_;
   Messages& messages_;
   std::unique_ptr<Install> install_;

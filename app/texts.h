@@ -49,4 +49,12 @@ inline constexpr const char* kReBackupRestoreFailed =
 inline constexpr const char* kReBackupFailed = "Error backing up DP's";
 inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 
+// After an operation's own messages, caption "FYI"; %d is this run's count.
+inline constexpr const char* kKeptChangedFormat =
+    "%d changed profile(s) saved in the changed folder before being "
+    "replaced.";
+inline constexpr const char* kAlreadyStrippedFormat =
+    "%d profile(s) were already stripped by tolvex when backed up; reinstall "
+    "them to restore their guns.";
+
 }  // namespace app_text

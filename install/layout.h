@@ -36,6 +36,11 @@ inline constexpr const char* kIdListFile = "idlist.txt";
 inline constexpr const char* kBackupDir = "backups";
 inline constexpr const char* kBackupObjectsDir = "backups\\objects_dp";
 inline constexpr const char* kBackupShipsDir = "backups\\ships";
+// Live profiles changed since the backup, kept before a swap or restore
+// replaced them, under their path in the game folder.
+inline constexpr const char* kChangedDir = "changed";
+inline constexpr const char* kChangedObjectsDir = "changed\\objects_dp";
+inline constexpr const char* kChangedShipsDir = "changed\\ships";
 
 // ---- Keys ------------------------------------------------------------------
 

@@ -241,6 +241,14 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
   return std::string_view(text_).substr(entry->valueBegin, entry->valueSize);
 }
 
+std::optional<std::string_view> IniDocument::SectionText(
+    std::string_view section) const {
+  const Section* found = FindSection(Trim(section));
+  if (!found) return std::nullopt;
+  return std::string_view(text_).substr(found->bodyBegin,
+                                        found->contentEnd - found->bodyBegin);
+}
+
 // The break the file's first line ends with; the game's own files use CRLF.
 std::string_view IniDocument::LineBreak() const {
   const std::size_t at = text_.find_first_of("\r\n");

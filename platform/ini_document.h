@@ -23,6 +23,11 @@ class IniDocument {
   // blanks and compared ignoring ASCII case, here and in the edits.
   std::optional<std::string_view> Find(std::string_view section,
                                        std::string_view key) const;
+  // The lines of the first matching section, keys and comments alike: the
+  // text after its header line up to the blank lines before the next header
+  // (or the end), as ReplaceSection would replace it; nullopt when the
+  // section is missing.
+  std::optional<std::string_view> SectionText(std::string_view section) const;
 
   // Edits; false (and no change) when a name, value or line holds a line
   // break, or would not read back as written: a key holding "=" or starting

@@ -5,13 +5,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
 #include "platform/ini_document.h"
+#include "platform/name_matching.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
+#include "profiles/strip_decision.h"
 
 namespace {
 
@@ -32,17 +35,44 @@ Status SeamFailure(const std::string& message, const Status& cause) {
   return Status::Failure(message + "\n" + cause.text(), kCaption);
 }
 
-// Whether a non-empty "GUN.0" marks the profile as gun-carrying. The bytes
-// are read here rather than through the profile functions, which take a
-// file they cannot read for one without guns, and a gun-carrying profile
-// would go without a backup.
-Status ReadGuns(Install& install, const std::string& profilePath, bool& guns) {
+// The backup copies, by folded path, that hold a profile tolvex stripped.
+using StrippedCopies = std::set<std::string>;
+
+// Whether a non-empty "GUN.0" marks the profile as gun-carrying, and whether
+// tolvex stripped it. The bytes are read here rather than through the
+// profile functions, which take a file they cannot read for one without
+// guns, and a gun-carrying profile would go without a backup.
+Status ReadGuns(Install& install, const std::string& profilePath, bool& guns,
+                bool& stripped) {
   std::string bytes;
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
     return SeamFailure("Could not read " + profilePath, read);
-  auto gun =
-      platform::IniDocument(std::move(bytes)).Find(kGunsSection, kGunKey);
+  const platform::IniDocument document(std::move(bytes));
+  auto gun = document.Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
+  stripped = guns && StrippedByTolvex(document.text());
+  return {};
+}
+
+// A profile tolvex stripped is no original. When its backup `copy` exists,
+// the copy stays as it is (`keep`); when not, the profile is copied all the
+// same, there being nothing better. A copy that ends up stripped either way
+// is recorded: tolvex cannot give that profile its guns back.
+Status KeepStrippedOriginal(Install& install, const std::string& copy,
+                            bool stripped, StrippedCopies& strippedCopies,
+                            bool& keep) {
+  keep = false;
+  if (!stripped) return {};
+  std::string saved;
+  if (Status read = install.disk.Read(copy, saved); read.ok()) {
+    keep = true;
+    if (!StrippedByTolvex(saved)) return {};
+  } else {
+    platform::FileStamp stamp;
+    if (install.disk.Stamp(copy, stamp))
+      return SeamFailure("Could not read " + copy, read);
+  }
+  strippedCopies.insert(platform::FoldedName(copy));
   return {};
 }
 
@@ -52,14 +82,14 @@ bool LeavesShipFolder(const char* sim) {
   return std::strpbrk(sim, "\\/:") != nullptr;
 }
 
-Status BackUpObjectProfiles(Install& install) {
+Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
   const char* w = install.workDir.c_str();
   std::string pattern;
   if (Status s =
           FormatPath(pattern, kCaption, "%s\\%s\\*.dp", w, kGameObjectsDir);
       !s.ok())
     return s;
-  const std::vector<Entry> objects = install.disk.List(pattern);
+  const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
   if (objects.empty()) return Fail("Could not locate any original object DP's");
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();
@@ -68,13 +98,19 @@ Status BackUpObjectProfiles(Install& install) {
                               kGameObjectsDir, name);
         !s.ok())
       return s;
-    bool guns = false;
-    if (Status s = ReadGuns(install, source, guns); !s.ok()) return s;
+    bool guns = false, stripped = false;
+    if (Status s = ReadGuns(install, source, guns, stripped); !s.ok()) return s;
     if (!guns) continue;
     if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s", w,
                               kBackupObjectsDir, name);
         !s.ok())
       return s;
+    bool keep = false;
+    if (Status s =
+            KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
+        !s.ok())
+      return s;
+    if (keep) continue;
     if (Status s = install.disk.Copy(source, copy); !s.ok())
       return SeamFailure("Could not back up " + source, s);
   }
@@ -83,7 +119,8 @@ Status BackUpObjectProfiles(Install& install) {
 
 // One ship's profiles, as its ship.cfg lists them. Clears `noProfileSeen`
 // once one of them opens.
-Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
+Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
+                  StrippedCopies& strippedCopies) {
   const char* w = install.workDir.c_str();
   std::string config;
   if (Status s = FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", w,
@@ -113,8 +150,9 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
                              ship, sim)
                       .c_str());
     noProfileSeen = false;
-    bool guns = false;
-    if (Status s = ReadGuns(install, profile, guns); !s.ok()) return s;
+    bool guns = false, stripped = false;
+    if (Status s = ReadGuns(install, profile, guns, stripped); !s.ok())
+      return s;
     if (!guns) continue;
     std::string folder, copy;
     if (Status s = FormatPath(folder, kCaption, "%s\\%s\\%s", w,
@@ -128,12 +166,18 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
     if (folderPending && !install.disk.MakeFolder(folder).ok())
       return Fail("Error creating a backup ship subfolder");
     folderPending = false;
+    bool keep = false;
+    if (Status s =
+            KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
+        !s.ok())
+      return s;
+    if (keep) continue;
     if (Status s = install.disk.Copy(profile, copy); !s.ok())
       return SeamFailure("Could not back up " + profile, s);
   }
 }
 
-Status BackUpShipProfiles(Install& install) {
+Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
   std::string pattern;
   if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\*.",
                             install.workDir.c_str(), kGameShipsDir);
@@ -144,7 +188,8 @@ Status BackUpShipProfiles(Install& install) {
   bool noProfileSeen = true;
   for (const Entry& entry : ships) {
     if (entry.name == "." || entry.name == "..") continue;
-    if (Status s = BackUpShip(install, entry.name.c_str(), noProfileSeen);
+    if (Status s = BackUpShip(install, entry.name.c_str(), noProfileSeen,
+                              strippedCopies);
         !s.ok())
       return s;
   }
@@ -165,6 +210,19 @@ Status DetectGameEdition(Install& install) {
   return {};
 }
 
+Status ForgetBackup(Install& install) {
+  std::string state;
+  if (Status s = FormatPath(state, "Error", "%s\\%s", install.workDir.c_str(),
+                            kStateFile);
+      !s.ok())
+    return s;
+  // A state file already gone is forgotten all the same.
+  if (Status s = install.disk.Remove(state);
+      !s.ok() && install.disk.Exists(state))
+    return FileFailure("Error", "Could not delete", state, s.text());
+  return {};
+}
+
 Status BackupGameProfiles(Install& install, int showNotice,
                           BackupReport* report) {
   if (Status s = DetectGameEdition(install); !s.ok()) return s;
@@ -180,9 +238,12 @@ Status BackupGameProfiles(Install& install, int showNotice,
       !install.disk.MakeFolder(install.Place(kBackupShipsDir)).ok())
     return Fail("Could not create BACKUP\\SHIPS folder");
 
-  if (Status s = BackUpObjectProfiles(install); !s.ok()) return s;
+  StrippedCopies strippedCopies;
+  if (Status s = BackUpObjectProfiles(install, strippedCopies); !s.ok())
+    return s;
   if (install.edition == kEditionCfs2) {
-    if (Status s = BackUpShipProfiles(install); !s.ok()) return s;
+    if (Status s = BackUpShipProfiles(install, strippedCopies); !s.ok())
+      return s;
   }
 
   std::string state;
@@ -195,7 +256,10 @@ Status BackupGameProfiles(Install& install, int showNotice,
       !s.ok())
     return SeamFailure("Could not write " + state, s);
 
-  if (report) report->backedUpNow = true;
+  if (report) {
+    report->backedUpNow = true;
+    report->alreadyStripped = static_cast<int>(strippedCopies.size());
+  }
   if (showNotice == 1)
     install.messages.Notice("DP's successfully backed up.", true);
   return {};

@@ -7,17 +7,27 @@
 
 // Detects the edition (sets install.edition) and, unless the state file
 // already marks a complete backup, copies every gun-carrying object and ship
-// profile into "backups" and writes the state file last. With showNotice 1
-// a backup made now is announced.
+// profile into "backups" and writes the state file last. A profile tolvex
+// stripped is never taken as an original: an existing copy of it is kept.
+// With showNotice 1 a backup made now is announced.
 // What a run did beyond its result, for the front ends to tell the user.
 struct BackupReport {
   // False when the state file already marked a complete backup.
   bool backedUpNow = false;
+  // Gun-carrying profiles tolvex had stripped when they were backed up, and
+  // for which the backup holds no copy with guns: tolvex cannot give them
+  // their guns back.
+  int alreadyStripped = 0;
 };
 
 // `report`, when given, says what the run did.
 platform::Status BackupGameProfiles(Install& install, int showNotice,
                                     BackupReport* report = nullptr);
+
+// Forgets the backup, as a re-backup does before backing up afresh: deletes
+// the state file. Fails, naming it and saying why, when the state file
+// stays: the backup would find it and copy nothing.
+platform::Status ForgetBackup(Install& install);
 
 // The backup's first step alone, for front ends that must write nothing:
 // sets install.edition from the game executable beside the work folder,

@@ -27,7 +27,7 @@ WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
                     Status& failure) {
   const char* w = install.workDir.c_str();
   const std::vector<Entry> objects =
-      install.disk.List(install.Place(kBackupObjectsDir) + "\\*.dp");
+      ProfileEntries(install.disk, install.Place(kBackupObjectsDir) + "\\*.dp");
   if (objects.empty())
     return Failed(
         failure,
@@ -57,7 +57,7 @@ WalkEnd WalkShip(Install& install, const std::string& ship,
                             kBackupShipsDir, ship.c_str());
       !s.ok())
     return Failed(failure, s);
-  const std::vector<Entry> profiles = install.disk.List(pattern);
+  const std::vector<Entry> profiles = ProfileEntries(install.disk, pattern);
   if (profiles.empty()) {
     std::string message;
     if (!FormatBounded(message, kMaxMessage,

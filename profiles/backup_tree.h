@@ -30,6 +30,8 @@ struct BackupTreeVisitor {
 enum class WalkEnd { kComplete, kStopped, kFailed };
 
 // Walks the backup tree of the install's work folder, for its edition.
+// Only regular files are backed-up profiles: a folder or a device named
+// like one is passed over.
 // kFailed when the tree cannot be walked on at some point, after visiting
 // the profiles before it: `failure` then holds the message a swap shows.
 WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,

@@ -63,6 +63,9 @@ void RemoveLeftoverTemporaries(Install& install) {
   RemoveTemporariesIn(disk, install.Place(kBackupDir));
   RemoveTemporariesIn(disk, install.Place(kBackupObjectsDir));
   RemoveTemporariesUnder(disk, install.Place(kBackupShipsDir));
+  RemoveTemporariesIn(disk, install.Place(kChangedDir));
+  RemoveTemporariesIn(disk, install.Place(kChangedObjectsDir));
+  RemoveTemporariesUnder(disk, install.Place(kChangedShipsDir));
   RemoveTemporariesIn(disk, install.Place(kGameObjectsDir));
   RemoveTemporariesUnder(disk, install.Place(kGameShipsDir));
   // Last, the mark among them: a start killed before this point sweeps

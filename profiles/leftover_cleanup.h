@@ -7,7 +7,8 @@
 #include "install/install.h"
 
 // Removes every "~tolvex-*.tmp" from the folders the program writes: the
-// work folder, the backup tree and the game's object and ship folders. Run
+// work folder, the backup tree, the kept changed profiles ("changed") and
+// the game's object and ship folders. Run
 // it once at start, before the backup: no other run of the program is
 // writing then, and the leftovers of a run killed mid-write go. A run can
 // only have left temporaries elsewhere when it left one in the work folder

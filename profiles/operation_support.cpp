@@ -1,7 +1,9 @@
-// Bounded paths and file failures shared by the operations.
+// Bounded paths, file failures and profile listings shared by the
+// operations.
 #include "profiles/operation_support.h"
 
 #include <cstdarg>
+#include <vector>
 
 #include "install/layout.h"
 
@@ -33,4 +35,13 @@ platform::Status FileFailure(const char* caption, const char* action,
                     reason.c_str()))
     return platform::Status::Failure(message, caption);
   return platform::Status::Failure(std::string(action) + " a file", caption);
+}
+
+std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
+                                            std::string_view pattern) {
+  std::vector<platform::Entry> entries = disk.List(pattern);
+  std::erase_if(entries, [](const platform::Entry& entry) {
+    return entry.kind != platform::EntryKind::kFile;
+  });
+  return entries;
 }

@@ -1,10 +1,14 @@
 // What every operation needs around the seam: forming a path that must fit
-// the program's 260-character paths, with the failure that names it.
+// the program's 260-character paths, with the failure that names it, and
+// listing the profiles of a folder.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "install/bounded_format.h"
+#include "platform/disk.h"
 #include "platform/status.h"
 
 // Formats a path into `out`; when it would not fit, a failure under
@@ -20,3 +24,10 @@ platform::Status FormatPath(std::string& out, const char* caption,
 platform::Status FileFailure(const char* caption, const char* action,
                              const std::string& path,
                              const std::string& reason);
+
+// The entries of a profile listing ("<folder>\*.dp") that can be profiles:
+// regular files. A folder, a device or anything else that is not a file is
+// no profile, whatever its name, and is passed over as a profile without
+// guns is.
+std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
+                                            std::string_view pattern);

@@ -2,6 +2,7 @@
 #include "profiles/strip_decision.h"
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "install/layout.h"
@@ -52,4 +53,29 @@ std::string StripGunstations(std::string profile) {
   if (!document.ReplaceSection(kGunstationsSection, {kStrippedLine}))
     throw std::logic_error("the stripped line was refused");
   return document.text();
+}
+
+bool StrippedByTolvex(std::string_view profile) {
+  // Most profiles are told apart without being parsed.
+  if (profile.find(kStrippedLine) == std::string_view::npos) return false;
+  const platform::IniDocument document{std::string(profile)};
+  const std::optional<std::string_view> lines =
+      document.SectionText(kGunstationsSection);
+  if (!lines) return false;
+  bool stripped = false;
+  std::size_t begin = 0;
+  while (begin < lines->size()) {
+    std::size_t end = lines->find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = lines->size();
+    std::string_view line = lines->substr(begin, end - begin);
+    begin = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+      line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (line != kStrippedLine) return false;
+    stripped = true;
+  }
+  return stripped;
 }

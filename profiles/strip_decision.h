@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/profile_files.h"
 #include "profiles/unit_table.h"
@@ -46,3 +47,10 @@ StripDecision DecideStrip(platform::ProfileFiles& profiles,
 // of its "gunstations" section replaced by ";deleted by TOLVEX" (the section
 // added when missing), every other byte kept.
 std::string StripGunstations(std::string profile);
+
+// Whether `profile` is one tolvex stripped, whatever else was done to it
+// since: its "gunstations" section (the first of that name) holds the line
+// ";deleted by TOLVEX" and nothing else but blank lines (and that line
+// again). Such a profile has lost its guns, so it is never taken as an
+// original.
+bool StrippedByTolvex(std::string_view profile);

@@ -1,6 +1,8 @@
 // Swap and restore: every backed-up profile goes back into the game, each
 // live file written once and atomically, with its gun stations stripped when
-// the mission puts its unit type on the chosen side.
+// the mission puts its unit type on the chosen side. A live profile changed
+// since the backup is kept in the work folder's "changed" folder before it
+// is replaced.
 #include "profiles/swap.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "install/bounded_format.h"
 #include "install/layout.h"
 #include "profiles/backup_tree.h"
+#include "profiles/changed_profiles.h"
 #include "profiles/companion_files.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
@@ -35,19 +38,51 @@ Status WriteFailure(const std::string& path, const Status& cause) {
 struct Run {
   Install& install;
   int mode;
+  ChangedProfiles changed;
+  SwapReport& report;
   std::string stateFile;  // I
   UnitTypeTable table;
 };
 
+// The step before a live profile is replaced: when it has changed since the
+// backup (`saved` holds the copy's bytes), its bytes are kept, or it is left
+// in place for a re-backup to take in (`replace` false). Nothing is
+// replaced before this returns.
+Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
+                     const std::string& saved, bool& replace) {
+  replace = true;
+  LiveProfile live;
+  if (Status s = ReadLiveProfile(run.install, profile, live); !s.ok()) return s;
+  if (!live.present || !ChangedSinceBackup(live.bytes, saved)) return {};
+  if (run.changed == ChangedProfiles::kLeaveForBackup &&
+      !StrippedByTolvex(live.bytes)) {
+    replace = false;
+    return {};
+  }
+  if (Status s = KeepChangedProfile(run.install, profile, live.bytes); !s.ok())
+    return s;
+  ++run.report.keptChanged;
+  return {};
+}
+
 // Puts the saved copy B back over the live profile L, stripped or not, then
 // records a strip and deletes the companion ".cdp" when its folder's
-// listing `companions` holds one.
-Status PutBack(Run& run, const char* name, const std::string& saved,
-               const std::string& live, const CompanionFiles& companions) {
+// listing `companions` holds one. A changed L is kept first.
+Status PutBack(Run& run, const BackedUpProfile& profile,
+               const CompanionFiles& companions) {
   platform::Disk& disk = run.install.disk;
+  const char* name = profile.fileName.c_str();
+  const std::string& saved = profile.savedPath;
+  const std::string& live = profile.livePath;
   std::string bytes;
   if (Status s = disk.Read(saved, bytes); !s.ok())
     return FileFailure(kCaption, "Could not read", saved, s.text());
+
+  bool replace = true;
+  if (Status s = KeepIfChanged(run, profile, bytes, replace); !s.ok()) return s;
+  if (!replace) return {};
+  // From here on the live profile is replaced: a copy kept above is written
+  // before.
 
   bool strip =
       IsSwapMode(run.mode) && DecideStrip(run.install.profiles, run.table, name,
@@ -79,13 +114,14 @@ Status PutBack(Run& run, const char* name, const std::string& saved,
   return {};
 }
 
-Status Swap(Install& install, int mode, SwapReport& report) {
+Status Swap(Install& install, int mode, SwapReport& report,
+            ChangedProfiles changed) {
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail("Invalid backup of DP's, INI file not found");
 
   const WritingMark mark(install);
-  Run run{install, mode, {}, {}};
+  Run run{install, mode, changed, report, {}, {}};
   if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
                             install.workDir.c_str(), kStateFile);
       !s.ok())
@@ -130,8 +166,7 @@ Status Swap(Install& install, int mode, SwapReport& report) {
         companions.emplace(install.disk, liveFolder);
       },
       [&](const BackedUpProfile& profile) {
-        failure = PutBack(run, profile.fileName.c_str(), profile.savedPath,
-                          profile.livePath, *companions);
+        failure = PutBack(run, profile, *companions);
         return failure.ok();
       }};
   WalkBackupTree(install, putBack, failure);
@@ -150,10 +185,11 @@ Status Swap(Install& install, int mode, SwapReport& report) {
 
 }  // namespace
 
-Status SwapProfiles(Install& install, int mode, SwapReport* report) {
+Status SwapProfiles(Install& install, int mode, SwapReport* report,
+                    ChangedProfiles changed) {
   SwapReport ignored;
   try {
-    return Swap(install, mode, report ? *report : ignored);
+    return Swap(install, mode, report ? *report : ignored, changed);
   } catch (const std::bad_alloc&) {
     return Fail("Out of memory");
   } catch (const std::length_error&) {

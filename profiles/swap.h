@@ -9,9 +9,26 @@
 struct SwapReport {
   // The swap modes: the mission listed no unit, so nothing was stripped.
   bool missionListsNoUnits = false;
+  // Live profiles changed since the backup that the run replaced, their
+  // bytes kept in the work folder's "changed" folder first (or found kept
+  // there already). Counted on failure too: the copies stay.
+  int keptChanged = 0;
+};
+
+// What a run does with a live profile changed since the backup.
+enum class ChangedProfiles {
+  // Keeps its bytes in the "changed" folder, then puts the backup back over
+  // it: Swap and Restore.
+  kKeepAndReplace,
+  // Leaves it as it is, for the backup that follows to take in as the new
+  // original: the restore of a re-backup. A profile tolvex stripped is
+  // still kept and replaced: taken in, it would lose its guns for good.
+  kLeaveForBackup,
 };
 
 // mode is a ProfileMode: AlliedFriendly, AxisFriendly or Restore. `report`,
-// when given, says what the run did.
-platform::Status SwapProfiles(Install& install, int mode,
-                              SwapReport* report = nullptr);
+// when given, says what the run did. Every live profile changed since the
+// backup is handled as `changed` says.
+platform::Status SwapProfiles(
+    Install& install, int mode, SwapReport* report = nullptr,
+    ChangedProfiles changed = ChangedProfiles::kKeepAndReplace);

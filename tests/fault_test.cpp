@@ -168,10 +168,10 @@ std::map<std::string, std::string> Prepare(InstallFixture& install,
   return original;
 }
 
-// The dialog's Re-backup: restore, delete the state file, back up afresh.
+// The dialog's Re-backup: restore, forget the backup, back up afresh.
 platform::Status ReBackup(Install& install) {
   if (platform::Status s = SwapProfiles(install, Restore); !s.ok()) return s;
-  (void)install.disk.Remove(install.Place(kStateFile));
+  if (platform::Status s = ForgetBackup(install); !s.ok()) return s;
   return BackupGameProfiles(install, 0);
 }
 
@@ -225,17 +225,12 @@ class SeamFaultTest : public testing::TestWithParam<SeamFault> {};
 
 TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
   const auto [operation, op] = GetParam();
-  // The one deletion whose failure a re-backup does not examine, as the
-  // dialog's own tests record: the state file then stays, the backup finds
-  // it and copies nothing. Nor is the making or removal of the work
-  // folder's writing mark a failure: an operation goes on without a mark it
-  // cannot make, and a mark that stays only makes the next start look for
-  // leftovers. These calls are neither failed nor counted.
-  const bool stateFileRemovalIgnored =
-      operation == Operation::ReBackup && op == DiskOp::kRemove;
-  auto examined = [stateFileRemovalIgnored](const std::string& path) {
-    return !(stateFileRemovalIgnored && path.ends_with(kStateFile)) &&
-           !path.ends_with("~tolvex-w.tmp");
+  // The making or removal of the work folder's writing mark is no failure:
+  // an operation goes on without a mark it cannot make, and a mark that
+  // stays only makes the next start look for leftovers. These calls are
+  // neither failed nor counted.
+  auto examined = [](const std::string& path) {
+    return !path.ends_with("~tolvex-w.tmp");
   };
   std::vector<std::string> calls = CallsOf(operation, op);
   std::erase_if(calls,
@@ -288,9 +283,12 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
         EXPECT_EQ(install.LastSave(), lastSave);
         break;
       case Operation::ReBackup:
-        // Failed in the restore (state file kept) or in the backup (none).
+        // Failed in the restore (state file kept as it was), in forgetting
+        // the backup (kept as the restore left it) or in the backup (none).
         if (install.Exists("tolvex/tolvex.ini")) {
-          EXPECT_EQ(install.LastSave(), lastSave);
+          const bool forgetting = message.starts_with("Could not delete") &&
+                                  message.find(kStateFile) != std::string::npos;
+          EXPECT_EQ(install.LastSave(), forgetting ? Restore : lastSave);
         }
         break;
     }
@@ -393,9 +391,6 @@ void VanishOn(const InstallFixture& install, FaultDisk& disk, DiskOp op,
 }
 
 const OsCondition kOsConditions[] = {
-    {"ObjectProfileIsAFolder", Operation::Backup,
-     [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/m.dp"); },
-     "m.dp", "Is a directory"},
     {"ShipConfigIsAFolder", Operation::Backup,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "ships/s2/ship.cfg"); },
      "ship.cfg", "Is a directory"},
@@ -405,11 +400,13 @@ const OsCondition kOsConditions[] = {
     {"LiveProfileIsAFolder", Operation::Swap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/b.dp"); },
      "b.dp", "Is a directory"},
+    // A folder is no profile (non_file_entries_test.cpp): the ship folder
+    // is left without one.
     {"BackupCopyIsAFolder", Operation::Restore,
      [](InstallFixture& i, FaultDisk&) {
        MakeFolder(i, "tolvex/backups/ships/s2/s2.dp");
      },
-     "s2.dp", "Is a directory"},
+     "ships\\s2 folder", "Missing backup DP"},
     {"CompanionIsAFolder", Operation::Swap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/c.cdp"); },
      "c.cdp", "Permission denied"},

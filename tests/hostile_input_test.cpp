@@ -409,12 +409,17 @@ TEST(EscapingNameTest, NamesHoldingABackslashAreNotListed) {
 }
 
 // A pipe or a device where a file should be is no file: reading one would
-// wait for ever or never end. Each is refused like an unreadable file.
+// wait for ever or never end. Where a file is named (a ship's profile, its
+// configuration, the mission, the id list), each is refused like an
+// unreadable file; found by a listing of profiles, it is no profile and is
+// passed over.
+enum class SpecialFileFails { kBackup, kSwap, kNothing };
+
 struct SpecialFile {
   const char* name;
   const char* path;
-  bool backupFails;  // otherwise the swap does
-  const char* message;
+  SpecialFileFails fails;
+  const char* message;  // part of the one message; none when nothing fails
 };
 
 void PrintTo(const SpecialFile& c, std::ostream* out) { *out << c.name; }
@@ -433,11 +438,19 @@ TEST_P(SpecialFileTest, IsRefusedNotWaitedFor) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     else
       fs::create_symlink("/dev/zero", path);
-    EXPECT_EQ(install.Backup(0), c.backupFails ? 1 : 0);
-    if (!c.backupFails) {
-      EXPECT_EQ(install.Swap(AxisFriendly), 1);
+    EXPECT_EQ(install.Backup(0), c.fails == SpecialFileFails::kBackup);
+    if (c.fails != SpecialFileFails::kBackup) {
+      EXPECT_EQ(install.Swap(AxisFriendly), c.fails == SpecialFileFails::kSwap);
     }
     const auto& recorder = install.recorder;
+    if (c.fails == SpecialFileFails::kNothing) {
+      EXPECT_TRUE(recorder.messages.empty())
+          << testing::PrintToString(recorder.Lines());
+      EXPECT_FALSE(install.Exists(std::string("tolvex/backups/") + c.path));
+      const fs::file_status left = fs::symlink_status(path);
+      EXPECT_TRUE(pipe ? fs::is_fifo(left) : fs::is_symlink(left));
+      continue;
+    }
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.messages[0].text.find(c.message), std::string::npos)
         << recorder.messages[0].text;
@@ -446,16 +459,18 @@ TEST_P(SpecialFileTest, IsRefusedNotWaitedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     PipesAndDevices, SpecialFileTest,
-    testing::Values(SpecialFile{"ObjectProfile", "objects_dp/bunker.dp", true,
-                                "Could not read"},
-                    SpecialFile{"ShipConfig", "ships/yamato/ship.cfg", true,
-                                "Could not read"},
-                    SpecialFile{"ShipProfile", "ships/yamato/yamato.dp", true,
+    testing::Values(SpecialFile{"ObjectProfile", "objects_dp/bunker.dp",
+                                SpecialFileFails::kNothing, ""},
+                    SpecialFile{"ShipConfig", "ships/yamato/ship.cfg",
+                                SpecialFileFails::kBackup, "Could not read"},
+                    SpecialFile{"ShipProfile", "ships/yamato/yamato.dp",
+                                SpecialFileFails::kBackup,
                                 "could not open yamato.dp"},
-                    SpecialFile{"Mission", "multiplayer.mis", false,
+                    SpecialFile{"Mission", "multiplayer.mis",
+                                SpecialFileFails::kSwap,
                                 "Unable to location multiplayer.mis file"},
-                    SpecialFile{"IdList", "tolvex/idlist.txt", false,
-                                "Could not read"}),
+                    SpecialFile{"IdList", "tolvex/idlist.txt",
+                                SpecialFileFails::kSwap, "Could not read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Bounded memory -------------------------------------------------------

@@ -273,6 +273,42 @@ TEST(IniDocumentTest, WritesReadBackInAnyDocument) {
   }
 }
 
+// A section's text is exactly what ReplaceSection replaces: taking it out
+// of the file is what replacing the section with no lines does.
+TEST(IniDocumentTest, SectionTextIsWhatReplaceSectionReplaces) {
+  struct Case {
+    const char* rule;
+    std::string text;
+    std::string_view section;
+    std::optional<std::string_view> expected;
+  } cases[] = {
+      {"keys and comments, not the separating blanks",
+       "[a]\r\nk=1\r\n; c\r\n\r\nj=2\r\n\r\n[b]\r\n", "a",
+       "k=1\r\n; c\r\n\r\nj=2\r\n"},
+      {"header with a comment after it", "[A] ; guns\nx\n", " a ", "x\n"},
+      {"the first section of the name", "[a]\nk=1\n[A]\nk=2\n", "A", "k=1\n"},
+      {"last line without break", "[a]\nk=1", "a", "k=1"},
+      {"empty section", "[a]\n\n[b]\nk=1\n", "a", ""},
+      {"header at the end", "[a]", "a", ""},
+      {"lines before any header are in no section", "k=1\n[b]\n", "",
+       std::nullopt},
+      {"missing", "[a]\nk=1\n", "b", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const IniDocument document(c.text);
+    EXPECT_EQ(document.SectionText(c.section), c.expected);
+    if (!c.expected) continue;
+    IniDocument emptied(c.text);
+    ASSERT_TRUE(emptied.ReplaceSection(c.section, {}));
+    std::string expected = c.text;
+    const std::size_t at = static_cast<std::size_t>(
+        document.SectionText(c.section)->data() - document.text().data());
+    expected.erase(at, c.expected->size());
+    EXPECT_EQ(emptied.text(), expected);
+  }
+}
+
 TEST(IniDocumentTest, CopiesAndMovesKeepTheirIndex) {
   IniDocument original("[a]\nk=1\n");  // short enough to live inline
   IniDocument copy = original;

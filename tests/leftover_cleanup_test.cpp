@@ -29,6 +29,9 @@ TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
       "objects_dp/~TOLVEX-7-9.TMP",
       "ships/kongo/~tolvex-41-5.tmp",
       "ships/Yamato/~tolvex-41-6.tmp",
+      "tolvex/changed/~tolvex-41-12.tmp",
+      "tolvex/changed/objects_dp/~tolvex-41-13.tmp",
+      "tolvex/changed/ships/kongo/~tolvex-41-14.tmp",
   };
   const std::vector<std::string> kept = {
       "objects_dp/bunker.dp",
@@ -37,6 +40,8 @@ TEST(LeftoverCleanupTest, RemovesTemporariesWhereverTheProgramWrites) {
       "ships/kongo/ship.cfg",
       "tolvex/tolvex.ini",
       "tolvex/backups/objects_dp/bunker.dp",
+      "tolvex/changed/objects_dp/bunker.dp",
+      "tolvex/changed/ships/kongo/kongo (2).dp",
       // Folders the program never writes into.
       "~tolvex-41-8.tmp",
       "ships/kongo/parts/~tolvex-41-9.tmp",

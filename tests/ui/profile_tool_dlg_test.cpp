@@ -450,21 +450,33 @@ TEST(DialogReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
   EXPECT_FALSE(Stripped(install, "bunker.dp"));
 }
 
-// The backup then finds its state file, copies nothing and succeeds.
-TEST(DialogReBackupTest, UndeletableStateFileStillReportsSuccess) {
+// A state file that cannot be deleted would make the backup copy nothing
+// and succeed: the re-backup fails instead, after the restore, and keeps
+// the old backup, so the next Swap works on it.
+TEST(DialogReBackupTest, UndeletableStateFileFailsAndKeepsTheOldBackup) {
   InstallFixture install(1);
   PrepareReBackup(install);
+  const std::string backup = install.Read("tolvex/backups/objects_dp/flak.dp");
   testing_support::FaultDisk faults(install.systemDisk());
   faults.FailWhen(
       testing_support::DiskOp::kRemove,
       [](const std::string& path) { return path.ends_with("tolvex.ini"); });
   FakeDialogView view;
-  view.script = ReBackupScript();
+  view.script = {FakeDialogView::Press(IDC_REBACKUP),
+                 FakeDialogView::Choose(IDC_AXIS),
+                 FakeDialogView::Press(ui::kIdOk)};
   RunDialog(view, faults, install.work().string());
-  EXPECT_EQ(view.log, (Log{Check(IDC_ALLIED), kShow,
-                           Notice("DP's successfuly re-backed up")}));
+  EXPECT_EQ(view.log,
+            (Log{Check(IDC_ALLIED), kShow,
+                 Error("Could not delete " + install.work().string() +
+                       "\\tolvex.ini\n" + testing_support::kInjectedFault),
+                 Error("Error backing up DP's"),
+                 Notice("Axis mission objects and\nships are now friendly.")}));
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
-  EXPECT_EQ(LastSave(install), Restore);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/flak.dp"), backup);
+  EXPECT_TRUE(Stripped(install, "flak.dp"));
+  EXPECT_FALSE(Stripped(install, "bunker.dp"));
+  EXPECT_EQ(LastSave(install), AxisFriendly);
 }
 
 // ---- About, help and Quit -------------------------------------------------

@@ -1,0 +1,41 @@
+// Live profiles changed since the backup (a mod, a game update, an edit):
+// telling them, and keeping their bytes in the work folder's "changed"
+// folder before a swap or restore puts the backup back over them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "install/install.h"
+#include "platform/status.h"
+#include "profiles/backup_tree.h"
+
+// The live profile as a swap finds it before it replaces it.
+struct LiveProfile {
+  // False when no regular file is there: nothing to keep.
+  bool present = false;
+  std::string bytes;
+};
+
+// Reads the live profile of `profile`. One that is there but cannot be
+// read is a failure, naming it and saying why: it may be a change that
+// would be lost.
+platform::Status ReadLiveProfile(Install& install,
+                                 const BackedUpProfile& profile,
+                                 LiveProfile& live);
+
+// Whether `live` has changed since the backup whose copy is `saved`: it is
+// neither the copy nor the copy as a swap strips it, the only two things a
+// swap or restore leaves.
+bool ChangedSinceBackup(std::string_view live, const std::string& saved);
+
+// Keeps `bytes`, the changed live profile of `profile`, at its path in the
+// game folder under the work folder's "changed" folder
+// (changed\objects_dp\bunker.dp, changed\ships\kagero\kagero.dp), or, when
+// that name holds other bytes, under the first free "bunker (2).dp",
+// "bunker (3).dp", ... Writes nothing when a kept copy of the profile holds
+// these bytes already. Fails, naming the file or folder and saying why,
+// when the copy cannot be made; the profile must then not be replaced.
+platform::Status KeepChangedProfile(Install& install,
+                                    const BackedUpProfile& profile,
+                                    std::string_view bytes);
