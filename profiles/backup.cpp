@@ -9,6 +9,7 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/ini_document.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
@@ -39,7 +40,8 @@ Status SeamFailure(const std::string& message, const Status& cause) {
 Status ReadGuns(Install& install, const std::string& profilePath, bool& guns) {
   std::string bytes;
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
-    return SeamFailure("Could not read " + profilePath, read);
+    return SeamFailure("Could not read " + platform::DisplayPath(profilePath),
+                       read);
   auto gun =
       platform::IniDocument(std::move(bytes)).Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
@@ -76,7 +78,8 @@ Status BackUpObjectProfiles(Install& install) {
         !s.ok())
       return s;
     if (Status s = install.disk.Copy(source, copy); !s.ok())
-      return SeamFailure("Could not back up " + source, s);
+      return SeamFailure("Could not back up " + platform::DisplayPath(source),
+                         s);
   }
   return {};
 }
@@ -93,7 +96,7 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
   // A missing configuration adds nothing; one that is there but cannot be
   // read would hide the ship's profiles from the backup.
   if (Status s = install.profiles.ReadProfile(config.c_str()); !s.ok())
-    return SeamFailure("Could not read " + config, s);
+    return SeamFailure("Could not read " + platform::DisplayPath(config), s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
     char section[32];
@@ -129,7 +132,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen) {
       return Fail("Error creating a backup ship subfolder");
     folderPending = false;
     if (Status s = install.disk.Copy(profile, copy); !s.ok())
-      return SeamFailure("Could not back up " + profile, s);
+      return SeamFailure("Could not back up " + platform::DisplayPath(profile),
+                         s);
   }
 }
 
@@ -193,7 +197,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
-    return SeamFailure("Could not write " + state, s);
+    return SeamFailure("Could not write " + platform::DisplayPath(state), s);
 
   if (report) report->backedUpNow = true;
   if (showNotice == 1)
