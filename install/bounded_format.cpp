@@ -3,28 +3,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 bool FormatBounded(std::string& out, unsigned capacity, const char* format,
                    ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (needed < 0 || static_cast<unsigned>(needed) >= capacity) {
-    va_end(args);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(needed));
-  std::vsnprintf(out.data(), out.size() + 1, format, args);
+  std::string text = FormatTextV(format, args);
   va_end(args);
+  if (text.size() >= capacity) return false;
+  out = std::move(text);
   return true;
 }
 
-std::string FormatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+std::string FormatTextV(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int needed = std::vsnprintf(nullptr, 0, format, copy);
@@ -34,6 +26,13 @@ std::string FormatText(const char* format, ...) {
     out.resize(static_cast<std::size_t>(needed));
     std::vsnprintf(out.data(), out.size() + 1, format, args);
   }
+  return out;
+}
+
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = FormatTextV(format, args);
   va_end(args);
   return out;
 }

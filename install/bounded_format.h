@@ -2,6 +2,7 @@
 // buffers: a text that would not fit is refused, never used cut short.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 // Format checking that matches the printf in use: MinGW builds format with
@@ -22,3 +23,6 @@ bool FormatBounded(std::string& out, unsigned capacity, const char* format,
 // printf-style formatting without a size limit, for composed messages that
 // must be shown whole.
 TOLVEX_PRINTF_FORMAT(1, 2) std::string FormatText(const char* format, ...);
+
+// FormatText for a caller that takes its own variable arguments.
+std::string FormatTextV(const char* format, va_list args);

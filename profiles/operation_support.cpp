@@ -2,7 +2,6 @@
 #include "profiles/operation_support.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "install/layout.h"
 #include "platform/display_path.h"
@@ -11,14 +10,9 @@ platform::Status FormatPath(std::string& out, const char* caption,
                             const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string path(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
-  if (needed > 0) std::vsnprintf(path.data(), path.size() + 1, format, args);
+  std::string path = FormatTextV(format, args);
   va_end(args);
-  if (needed < 0 || static_cast<unsigned>(needed) >= kMaxPath)
+  if (path.size() >= kMaxPath)
     return platform::Status::Failure(
         "Path too long (over 259 characters): " + path, caption);
   out = std::move(path);

@@ -263,10 +263,32 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
   return MoveOver(temporary, target);
 }
 
+// ---- Paths ----------------------------------------------------------------
+
+Win32Disk::Win32Disk() {
+  std::string current;
+  if (CurrentDirectory(current).ok() && !current.empty()) {
+    if (current.back() != '\\') current += '\\';
+    currentFolder_ = std::move(current);
+  }
+}
+
+std::string Win32Disk::Native(std::string_view path) const {
+  // The ANSI calls take at most MAX_PATH characters. A longer path inside
+  // the current folder, where the dialog's work folder is, goes relative to
+  // it, as the places beside the work folder were always named there.
+  if (path.size() < MAX_PATH || currentFolder_.empty() ||
+      path.size() <= currentFolder_.size() ||
+      platform::_strnicmp(path.data(), currentFolder_.c_str(),
+                          currentFolder_.size()) != 0)
+    return std::string(path);
+  return std::string(path.substr(currentFolder_.size()));
+}
+
 // ---- Listing --------------------------------------------------------------
 
 std::vector<Entry> Win32Disk::List(std::string_view pattern) {
-  const std::string path(pattern);
+  const std::string path = Native(pattern);
   const std::string folder = FolderOf(path);
   const std::string wildcard = path.substr(folder.size());
 
@@ -299,22 +321,22 @@ std::vector<Entry> Win32Disk::List(std::string_view pattern) {
 }
 
 bool Win32Disk::Exists(std::string_view path) {
-  return ::GetFileAttributesA(std::string(path).c_str()) !=
-         INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesA(Native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // ---- Files and folders ----------------------------------------------------
 
 bool Win32Disk::CanRead(std::string_view path) {
-  OwnedHandle file(OpenForReading(path));
+  OwnedHandle file(OpenForReading(Native(path)));
   return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK;
 }
 
 Status Win32Disk::Read(std::string_view path, std::string& bytes) {
-  OwnedHandle file(OpenForReading(path));
+  const std::string native = Native(path);
+  OwnedHandle file(OpenForReading(native));
   if (!file.valid()) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_ACCESS_DENIED && IsFolder(std::string(path).c_str()))
+    if (error == ERROR_ACCESS_DENIED && IsFolder(native.c_str()))
       return FailFolderInPlace();
     return Fail(error);
   }
@@ -333,7 +355,7 @@ Status Win32Disk::Read(std::string_view path, std::string& bytes) {
 }
 
 bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
-  OwnedHandle file(OpenForAttributes(std::string(path).c_str()));
+  OwnedHandle file(OpenForAttributes(Native(path).c_str()));
   if (!file.valid()) return false;
   BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO basic;
@@ -355,11 +377,11 @@ bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
 }
 
 Status Win32Disk::Replace(std::string_view path, std::string_view bytes) {
-  return ReplaceAtomically(std::string(path), bytes);
+  return ReplaceAtomically(Native(path), bytes);
 }
 
 Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
-  const std::string from(source), target(destination);
+  const std::string from = Native(source), target = Native(destination);
   if (IsFolder(target.c_str())) return FailFolderInPlace();
   // Windows' own copy keeps the source's attributes and times; it writes a
   // temporary file beside the destination that then replaces it at once.
@@ -378,7 +400,7 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
 
 Status Win32Disk::Remove(std::string_view path) {
   // DeleteFileA refuses folders (access denied), as the runtime's remove.
-  const std::string file(path);
+  const std::string file = Native(path);
   if (::DeleteFileA(file.c_str())) return Status();
   const DWORD error = ::GetLastError();
   if (error == ERROR_ACCESS_DENIED && IsFolder(file.c_str()))
@@ -387,7 +409,7 @@ Status Win32Disk::Remove(std::string_view path) {
 }
 
 Status Win32Disk::MakeFolder(std::string_view path) {
-  if (::CreateDirectoryA(std::string(path).c_str(), nullptr)) return Status();
+  if (::CreateDirectoryA(Native(path).c_str(), nullptr)) return Status();
   const DWORD error = ::GetLastError();
   if (AlreadyExists(error)) return Status();
   return Fail(error);

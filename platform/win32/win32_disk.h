@@ -14,7 +14,7 @@ namespace platform {
 
 class Win32Disk : public Disk {
  public:
-  Win32Disk() = default;
+  Win32Disk();
   Win32Disk(const Win32Disk&) = delete;
   Win32Disk& operator=(const Win32Disk&) = delete;
 
@@ -37,10 +37,13 @@ class Win32Disk : public Disk {
   }
 
  private:
+  // `path` as the system's calls take it (see the definition).
+  std::string Native(std::string_view path) const;
   std::string TemporaryNameBeside(const std::string& target);
   bool RenameFails(const std::string& target) const;
   Status ReplaceAtomically(const std::string& target, std::string_view bytes);
 
+  std::string currentFolder_;  // with a final "\", or empty
   std::atomic<unsigned> nextTemporary_{0};
   std::function<bool(const std::string& target)> renameFault_;
 };

@@ -230,8 +230,16 @@ TEST(DialogWorkFolderTest, LongestPathThatFitsStarts) {
     GTEST_SKIP() << "no folder of " << kMaxPath - 1 << " characters";
   }
   std::ofstream(folder / "tolvex.ini") << "[MAIN]\r\nLAST_SAVE=1\r\n";
+  // Started there, as the dialog is: on Windows the places beside such a
+  // work folder are reached through the current folder, beyond MAX_PATH.
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
   FakeDialogView view;
-  RunDialog(view, install.systemDisk(), folder.string());
+  {
+    const auto disk = platform::NewSystemDisk();
+    RunDialog(view, *disk, folder.string());
+  }
+  fs::current_path(previous);
   EXPECT_EQ(view.log, (Log{Check(IDC_RESTORE), kShow}));
 }
 
