@@ -1,10 +1,12 @@
-// Reading the command line: options first, then one command and its side.
-// Anything left over or unknown is a usage error, never a guess.
+// Reading the command line: options first, then one command and its side
+// (in any letter case, as a player types it). Anything left over or unknown
+// is a usage error, never a guess.
 #include "cli/arguments.h"
 
 #include <string_view>
 
 #include "install/layout.h"
+#include "platform/name_matching.h"
 
 namespace {
 
@@ -49,13 +51,15 @@ ParsedArguments Accept(Invocation invocation) {
 
 }  // namespace
 
-ParsedArguments ParseArguments(std::span<const char* const> args) {
+ParsedArguments ParseArguments(std::span<const char* const> args,
+                               bool slashQuestionMarkIsHelp) {
   Invocation invocation;
   bool directoryGiven = false;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" ||
+        (slashQuestionMarkIsHelp && arg == "/?")) {
       invocation.command = CliCommand::kHelp;
       return Accept(invocation);
     }
@@ -73,6 +77,14 @@ ParsedArguments ParseArguments(std::span<const char* const> args) {
       if (dir.empty()) return Refuse("-C needs a folder");
       invocation.directory = dir;
       directoryGiven = true;
+      continue;
+    }
+    if (arg == "-q") {
+      invocation.quiet = true;
+      continue;
+    }
+    if (arg == "--json") {
+      invocation.json = true;
       continue;
     }
     if (arg.starts_with("-"))
@@ -95,7 +107,8 @@ ParsedArguments ParseArguments(std::span<const char* const> args) {
     std::string_view side = args[i++];
     const SideName* found = nullptr;
     for (const SideName& candidate : kSides)
-      if (candidate.name == side) found = &candidate;
+      if (platform::FoldedName(candidate.name) == platform::FoldedName(side))
+        found = &candidate;
     if (!found)
       return Refuse("unknown side '" + std::string(side) +
                     "' (allied or axis)");
@@ -103,11 +116,14 @@ ParsedArguments ParseArguments(std::span<const char* const> args) {
   }
   if (i != args.size())
     return Refuse("unexpected argument '" + std::string(args[i]) + "'");
+  if (invocation.json && invocation.command != CliCommand::kStatus &&
+      invocation.command != CliCommand::kPreview)
+    return Refuse("--json works with status and preview only");
   return Accept(invocation);
 }
 
 const char* UsageText() {
-  return R"(Usage: tolvex-cli [-C DIR] COMMAND
+  return R"(Usage: tolvex-cli [-C DIR] [-q] [--json] COMMAND
 
 Runs the commands of the tolvex dialog from a script. DIR is the work folder
 (the tolvex folder inside the game folder); the default is the current
@@ -123,18 +139,22 @@ Commands:
   preview allied|axis
                 list the profiles a swap of that side would strip now, and
                 why; writes nothing
-  status        show the install, its backup, the last mode, the stripped
-                profiles and the profiles changed since the backup; writes
-                nothing
+  status        show the install, its backup, the last mode, what each live
+                profile is now (stripped, as backed up, changed since the
+                backup, missing) and the copies kept in the changed folder;
+                writes nothing
+Sides may be written in any letter case (Axis, AXIS).
 
 Options:
   -C DIR        work in DIR, as if the program were started there
-  -h, --help    show this help
+  -q            errors only: no notices, no warnings
+  --json        status and preview: print one JSON object on standard output
+  -h, --help    show this help (on Windows also /?)
   --version     show the version
 
 Messages are printed as "Caption: text"; notices go to standard output,
-errors to standard error. Exit status: 0 when the command succeeded, 1 when it
-failed, 2 on a usage error.
+errors and warnings to standard error. Exit status: 0 when the command
+succeeded, 1 when it failed, 2 on a usage error.
 
 Example:
   tolvex-cli -C "CFS2/tolvex" swap axis

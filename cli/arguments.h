@@ -21,6 +21,10 @@ struct Invocation {
   int mode = 0;
   // The work folder given with -C; empty for the current directory.
   std::string directory;
+  // -q: errors only, no notices or warnings.
+  bool quiet = false;
+  // --json (status and preview): the report as one JSON object.
+  bool json = false;
 };
 
 struct ParsedArguments {
@@ -30,8 +34,17 @@ struct ParsedArguments {
   std::string error;
 };
 
+// Whether "/?" asks for the help, as it does on Windows.
+#if defined(_WIN32)
+inline constexpr bool kSlashQuestionMarkIsHelp = true;
+#else
+inline constexpr bool kSlashQuestionMarkIsHelp = false;
+#endif
+
 // `args` are the arguments after the program name.
-ParsedArguments ParseArguments(std::span<const char* const> args);
+ParsedArguments ParseArguments(
+    std::span<const char* const> args,
+    bool slashQuestionMarkIsHelp = kSlashQuestionMarkIsHelp);
 
 // Usage, every command and an example, for --help.
 const char* UsageText();

@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     // the command line's own code (out of memory while listing, say).
     std::fflush(stdout);
     std::fprintf(stderr, "tolvex-cli: %s\n", e.what());
+    if (parsed.invocation.json)
+      cli::PrintJsonFailure(parsed.invocation,
+                            {{MessageKind::kError, "tolvex-cli", e.what()}});
     return 1;
   }
 }

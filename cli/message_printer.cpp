@@ -14,9 +14,29 @@ void PrintMessage(const char* caption, const char* text, bool error) {
   std::fflush(stream);
 }
 
+void MessagePrinter::PrintError(const Message& message) {
+  PrintMessage(message.caption.c_str(), message.text.c_str(), true);
+  errors_.push_back(message);
+}
+
 void MessagePrinter::Show(const Message& message) {
-  PrintMessage(message.caption.c_str(), message.text.c_str(),
-               message.kind == MessageKind::kError);
+  if (message.kind != MessageKind::kError) {
+    if (!quiet_)
+      PrintMessage(message.caption.c_str(), message.text.c_str(), false);
+    return;
+  }
+  PrintError(message);
+  if (explainer_)
+    for (const Message& line : explainer_(message)) PrintError(line);
+}
+
+void MessagePrinter::Note(const std::string& caption, const std::string& text) {
+  if (!quiet_) PrintMessage(caption.c_str(), text.c_str(), false);
+}
+
+void MessagePrinter::Warn(const std::string& text) {
+  if (quiet_) return;
+  PrintError({MessageKind::kError, "Warning", text, false});
 }
 
 }  // namespace cli

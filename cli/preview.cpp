@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "cli/json.h"
+#include "cli/live_profiles.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
 #include "profiles/backup_tree.h"
@@ -35,6 +38,25 @@ std::string Reason(const StripDecision& decision) {
   return reason + "nowhere";
 }
 
+const char* SourceKey(SideSource source) {
+  switch (source) {
+    case SideSource::Mission:
+      return "mission";
+    case SideSource::OwnProfile:
+      return "own_misc_data";
+    case SideSource::EarlierProfile:
+      return "earlier_profile";
+    case SideSource::NotLooked:
+      break;
+  }
+  return "none";
+}
+
+// A profile changed since the backup is replaced by the swap like any other;
+// the line says so, as the swap keeps a copy of it first.
+constexpr const char* kChangedMark =
+    "(changed since the backup: the swap keeps a copy in the changed folder)";
+
 int Fail(Install& install, const platform::Status& status) {
   install.messages.Failure(status);
   return 1;
@@ -42,10 +64,13 @@ int Fail(Install& install, const platform::Status& status) {
 
 }  // namespace
 
-int RunPreview(Install& install, int mode) {
+int RunPreview(Install& install, int mode, bool json) {
   if (!install.disk.CanRead(install.Place(kStateFile)))
-    return Fail(install, platform::Status::Failure(
-                             "Invalid backup of DP's, INI file not found"));
+    return Fail(install,
+                platform::Status::Failure(
+                    "No backup yet (no tolvex.ini in the work folder), so "
+                    "nothing to preview: make one with tolvex-cli backup, or "
+                    "start tolvex"));
   if (!install.disk.CanRead(install.Place(kMissionFile)))
     return Fail(install, platform::Status::Failure(
                              "Unable to location multiplayer.mis file"));
@@ -61,20 +86,45 @@ int RunPreview(Install& install, int mode) {
       !s.ok())
     return Fail(install, s);
 
+  std::vector<std::string> jsonProfiles;
   const BackupTreeVisitor show{
       {}, [&](const BackedUpProfile& profile) {
         StripDecision decision =
             DecideStrip(install.profiles, table, profile.fileName.c_str(),
                         profile.savedPath.c_str(), mode);
-        if (decision.strip)
-          std::printf("%s\t%s\n", profile.GamePath().c_str(),
-                      Reason(decision).c_str());
+        if (!decision.strip) return true;
+        const bool changed = LookAtLiveProfile(install.disk, profile).state ==
+                             LiveState::kChanged;
+        if (json) {
+          JsonObject line;
+          line.String("path", profile.GamePath())
+              .String("unit_type", decision.entryName)
+              .Int("side", decision.side)
+              .String("side_from", SourceKey(decision.source))
+              .StringOrNull("side_given_by", decision.sideGivenBy)
+              .Bool("changed", changed);
+          jsonProfiles.push_back(line.text());
+        } else {
+          std::printf("%s\t%s%s%s\n", profile.GamePath().c_str(),
+                      Reason(decision).c_str(), changed ? "\t" : "",
+                      changed ? kChangedMark : "");
+        }
         return true;
       }};
   platform::Status failure;
   const WalkEnd end = WalkBackupTree(install, show, failure);
   std::fflush(stdout);
   if (end == WalkEnd::kFailed) return Fail(install, failure);
+  if (json) {
+    JsonObject report;
+    report.Bool("ok", true)
+        .String("command", "preview")
+        .String("side", mode == AlliedFriendly ? "allied" : "axis")
+        .Value("profiles", JsonArray(jsonProfiles))
+        .Value("errors", "[]");
+    std::printf("%s\n", report.text().c_str());
+    std::fflush(stdout);
+  }
   return 0;
 }
 

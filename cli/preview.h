@@ -7,7 +7,8 @@
 namespace cli {
 
 // mode is AlliedFriendly or AxisFriendly. Prints one line per profile to
-// standard output; 0, or 1 after showing why no swap could run.
-int RunPreview(Install& install, int mode);
+// standard output, or with `json` one JSON object; 0, or 1 after showing
+// why no swap could run.
+int RunPreview(Install& install, int mode, bool json);
 
 }  // namespace cli

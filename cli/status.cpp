@@ -1,7 +1,7 @@
 // The status report. Everything here reads: no profile write, no state-file
-// write, no backup. A live profile counts as changed when it is neither its
-// backup nor its backup with the gun stations stripped, the only two things
-// a swap or restore leaves behind.
+// write, no backup. It counts what the live profiles are now, from the
+// files, and says when that is not what the state file records: a swap or
+// restore that stopped part-way leaves the two apart.
 #include "cli/status.h"
 
 #include <cstdio>
@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/json.h"
+#include "cli/live_profiles.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/name_matching.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
-#include "profiles/strip_decision.h"
 
 namespace cli {
 namespace {
@@ -25,6 +27,17 @@ const char* EditionName(std::int32_t edition) {
       return "CFS (combatfs.exe)";
     case kEditionCfs2:
       return "CFS2 (cfs2.exe)";
+    default:
+      return "unknown";
+  }
+}
+
+const char* EditionKey(std::int32_t edition) {
+  switch (edition) {
+    case kEditionCfs:
+      return "CFS";
+    case kEditionCfs2:
+      return "CFS2";
     default:
       return "unknown";
   }
@@ -45,6 +58,21 @@ std::string ModeName(int lastSave) {
   }
 }
 
+const char* ModeKey(int lastSave) {
+  switch (lastSave) {
+    case AlliedFriendly:
+      return "allied";
+    case AxisFriendly:
+      return "axis";
+    case Restore:
+      return "restored";
+    case 0:
+      return "none";
+    default:
+      return "unknown";
+  }
+}
+
 // The folder the operations reach as "<work folder>\..", as the system
 // names it; the path as formed when it cannot be resolved.
 std::string GameFolder(const Install& install) {
@@ -58,44 +86,91 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
   return FormatText("%zu %s", count, count == 1 ? one : many);
 }
 
-struct ProfileFindings {
+struct Findings {
+  bool backupComplete = false;
   std::size_t objects = 0, shipProfiles = 0;
   std::set<std::string> shipFolders;
   std::string walkFailure;
-  std::vector<std::string> stripped;  // state-file keys, in backup order
-  std::vector<std::string> changed;   // game paths, with what is wrong
+  int lastSave = 0;
+  // The state file's "STRIPPED_DPS" keys that name backed-up profiles, in
+  // backup order, each name once.
+  std::vector<std::string> recorded;
+  // Game paths (objects_dp\bunker.dp) by what the live profile is now.
+  std::vector<std::string> stripped, asBackedUp, changed;
+  std::vector<std::string> missing;  // with why, "objects_dp\x.dp (missing)"
+  std::vector<std::string> missingPaths;
+  std::vector<std::string> unknown;  // backup copies that cannot be read
+  std::vector<std::string> kept;
+  // Empty when the files are as the state file records; otherwise the one
+  // line that says how they differ and what to run.
+  std::string mismatch;
 };
 
 // Whether `name` is a key of the state file's "STRIPPED_DPS" section.
 // Keys compare ignoring case, so one key stands for every profile of that
-// name; `seen` keeps the first spelling only.
+// name.
 bool RecordedAsStripped(Install& install, const std::string& stateFile,
-                        const std::string& name, std::set<std::string>& seen) {
+                        const std::string& name) {
   char value[64];
-  if (install.profiles.GetPrivateProfileStringA(kStrippedSection, name.c_str(),
-                                                "", value, sizeof value,
-                                                stateFile.c_str()) == 0)
-    return false;
-  std::string folded;
-  for (char c : name)
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return seen.insert(folded).second;
+  return install.profiles.GetPrivateProfileStringA(
+             kStrippedSection, name.c_str(), "", value, sizeof value,
+             stateFile.c_str()) != 0;
 }
 
-// "" when the live profile is the backup, with or without stripped gun
-// stations; otherwise what differs.
-std::string Difference(platform::Disk& disk, const BackedUpProfile& profile) {
-  std::string saved, live;
-  if (!disk.Read(profile.savedPath, saved).ok())
-    return "backup copy unreadable";
-  if (!disk.Read(profile.livePath, live).ok()) return "missing or unreadable";
-  if (live == saved || live == StripGunstations(saved)) return {};
-  return "differs from its backup";
+// The files disagree with the state file when the profiles stripped now are
+// not those it records: after a swap, by name, as it keeps them (a profile
+// changed or missing since says nothing either way); after a restore, none.
+std::string Mismatch(const Findings& findings,
+                     const std::set<std::string>& strippedNames,
+                     const std::set<std::string>& backedUpNames,
+                     const std::set<std::string>& recordedNames) {
+  const bool swapMode =
+      findings.lastSave == AlliedFriendly || findings.lastSave == AxisFriendly;
+  bool agree = strippedNames.empty();
+  if (swapMode) {
+    agree = true;
+    for (const std::string& name : strippedNames)
+      agree = agree && recordedNames.count(name) != 0;
+    for (const std::string& name : backedUpNames)
+      agree = agree && recordedNames.count(name) == 0;
+  }
+  if (agree) return {};
+
+  const std::string now = Plural(
+      findings.stripped.size(), "profile is stripped", "profiles are stripped");
+  std::string line;
+  if (!swapMode) {
+    line = now + ", but tolvex.ini records " +
+           (findings.lastSave == Restore ? "a restore" : "no swap");
+  } else {
+    const char* side = findings.lastSave == AlliedFriendly ? "Allied" : "Axis";
+    if (recordedNames.empty())
+      line =
+          FormatText("%s, but tolvex.ini records an %s swap that stripped none",
+                     now.c_str(), side);
+    else if (findings.stripped.empty())
+      line = FormatText(
+          "No profile is stripped, but tolvex.ini records an %s swap that "
+          "stripped %zu",
+          side, recordedNames.size());
+    else
+      line =
+          FormatText("%s, not the %zu that tolvex.ini records for its %s swap",
+                     now.c_str(), recordedNames.size(), side);
+  }
+  return line +
+         ": the last swap or restore did not finish. Run tolvex-cli restore.";
 }
 
-ProfileFindings FindProfiles(Install& install, const std::string& stateFile) {
-  ProfileFindings findings;
-  std::set<std::string> seenNames;
+Findings Find(Install& install, const std::string& stateFile) {
+  Findings findings;
+  findings.lastSave = install.profiles.GetPrivateProfileIntA(
+      kMainSection, kLastSaveKey, 0, stateFile.c_str());
+  findings.kept = KeptCopies(install);
+  findings.backupComplete = install.disk.CanRead(install.Place(kStateFile));
+  if (!findings.backupComplete) return findings;
+
+  std::set<std::string> strippedNames, backedUpNames, recordedNames;
   const BackupTreeVisitor look{
       {}, [&](const BackedUpProfile& profile) {
         if (profile.shipFolder.empty()) {
@@ -104,44 +179,61 @@ ProfileFindings FindProfiles(Install& install, const std::string& stateFile) {
           ++findings.shipProfiles;
           findings.shipFolders.insert(profile.shipFolder);
         }
-        if (RecordedAsStripped(install, stateFile, profile.fileName, seenNames))
-          findings.stripped.push_back(profile.fileName);
-        std::string difference = Difference(install.disk, profile);
-        if (!difference.empty())
-          findings.changed.push_back(profile.GamePath() + " (" + difference +
-                                     ")");
+        const std::string name = platform::FoldedName(profile.fileName);
+        if (RecordedAsStripped(install, stateFile, profile.fileName) &&
+            recordedNames.insert(name).second)
+          findings.recorded.push_back(profile.fileName);
+        const std::string path = profile.GamePath();
+        const LiveProfile live = LookAtLiveProfile(install.disk, profile);
+        switch (live.state) {
+          case LiveState::kAsBackedUp:
+            findings.asBackedUp.push_back(path);
+            backedUpNames.insert(name);
+            break;
+          case LiveState::kStripped:
+            findings.stripped.push_back(path);
+            strippedNames.insert(name);
+            break;
+          case LiveState::kChanged:
+            findings.changed.push_back(path);
+            break;
+          case LiveState::kMissing:
+            findings.missingPaths.push_back(path);
+            findings.missing.push_back(path + " (" + live.why + ")");
+            break;
+          case LiveState::kUnknown:
+            findings.unknown.push_back(path + " (" + live.why + ")");
+            break;
+        }
         return true;
       }};
   platform::Status failure;
   if (WalkBackupTree(install, look, failure) == WalkEnd::kFailed)
     findings.walkFailure = failure.text();
+  findings.mismatch =
+      Mismatch(findings, strippedNames, backedUpNames, recordedNames);
   return findings;
 }
 
-}  // namespace
+void PrintList(const char* heading, const std::vector<std::string>& lines) {
+  std::printf("%s: %zu\n", heading, lines.size());
+  for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+}
 
-int RunStatus(Install& install) {
+void PrintText(const Install& install, const Findings& findings) {
   std::printf("Edition:     %s\n", EditionName(install.edition));
   std::printf("Work folder: %s\n", install.workDir.c_str());
   std::printf("Game folder: %s\n", GameFolder(install).c_str());
-
-  std::string stateFile;
-  if (platform::Status s = FormatPath(stateFile, "Error", "%s\\%s",
-                                      install.workDir.c_str(), kStateFile);
-      !s.ok()) {
-    install.messages.Failure(s);
-    return 1;
-  }
-  if (!install.disk.CanRead(install.Place(kStateFile))) {
+  if (!findings.backupComplete) {
     std::printf(
-        "Backup:      none complete (no %s); the next start of tolvex backs "
-        "up the game's profiles\n",
+        "Backup:      none complete yet (no %s); make one with tolvex-cli "
+        "backup, or start tolvex\n",
         kStateFile);
-    std::fflush(stdout);
-    return 0;
+    if (!findings.kept.empty())
+      PrintList("Kept copies in the changed folder", findings.kept);
+    return;
   }
 
-  ProfileFindings findings = FindProfiles(install, stateFile);
   std::string ships =
       install.edition == kEditionCfs
           ? std::string()
@@ -157,29 +249,80 @@ int RunStatus(Install& install) {
   if (!findings.walkFailure.empty())
     std::printf("             but a swap would fail: %s\n",
                 findings.walkFailure.c_str());
+  std::printf("Last mode:   %s\n", ModeName(findings.lastSave).c_str());
+  std::printf(
+      "Profiles:    %zu stripped, %zu as backed up, %zu changed since the "
+      "backup, %zu missing\n",
+      findings.stripped.size(), findings.asBackedUp.size(),
+      findings.changed.size(), findings.missing.size());
+  if (!findings.mismatch.empty())
+    std::printf("Mismatch:    %s\n", findings.mismatch.c_str());
 
-  int lastSave = install.profiles.GetPrivateProfileIntA(
-      kMainSection, kLastSaveKey, 0, stateFile.c_str());
-  std::printf("Last mode:   %s\n", ModeName(lastSave).c_str());
-
-  std::printf("Stripped by the last swap: %zu\n", findings.stripped.size());
-  for (const std::string& name : findings.stripped)
-    std::printf("  %s\n", name.c_str());
-
-  std::printf("Changed since the backup: %zu\n", findings.changed.size());
-  for (const std::string& change : findings.changed)
-    std::printf("  %s\n", change.c_str());
-  // Re-backup restores before it backs up, so on its own it would put the
-  // old profiles back over the new ones too; say how to keep them.
+  PrintList("Stripped now", findings.stripped);
+  PrintList("Changed since the backup", findings.changed);
+  if (!findings.missing.empty()) PrintList("Missing", findings.missing);
+  if (!findings.unknown.empty()) PrintList("Not compared", findings.unknown);
+  PrintList("Kept copies in the changed folder", findings.kept);
   if (!findings.changed.empty())
     std::printf(
-        "These differ from their backup by more than stripped gun stations, "
-        "as after a\ngame update or a mod installed after the backup. The "
-        "next swap or restore puts\nthe backed-up profiles back over them. "
-        "To back up the new ones instead, use\nRe-backup (tolvex-cli "
-        "rebackup); it restores the old profiles first, so install\nthe "
-        "update or mod again afterwards, delete tolvex.ini and run "
-        "tolvex-cli backup.\n");
+        "The changed profiles differ from their backup by more than stripped "
+        "gun\nstations, as after a game update or a mod installed after the "
+        "backup. A swap\nor restore keeps a copy of each in the changed "
+        "folder before it puts the\nbacked-up profile back. To make them the "
+        "new originals, press Re-backup\n(tolvex-cli rebackup) before "
+        "swapping again.\n");
+}
+
+std::string JsonReport(const Install& install, const Findings& findings) {
+  JsonObject backup;
+  backup.Int("object_profiles", static_cast<std::int64_t>(findings.objects))
+      .Int("ship_profiles", static_cast<std::int64_t>(findings.shipProfiles))
+      .Int("ship_folders",
+           static_cast<std::int64_t>(findings.shipFolders.size()))
+      .StringOrNull("problem", findings.walkFailure);
+  JsonObject counts;
+  counts.Int("stripped", static_cast<std::int64_t>(findings.stripped.size()))
+      .Int("as_backed_up",
+           static_cast<std::int64_t>(findings.asBackedUp.size()))
+      .Int("changed", static_cast<std::int64_t>(findings.changed.size()))
+      .Int("missing", static_cast<std::int64_t>(findings.missing.size()));
+  JsonObject report;
+  report.Bool("ok", true)
+      .String("command", "status")
+      .String("edition", EditionKey(install.edition))
+      .String("work_folder", install.workDir)
+      .String("game_folder", GameFolder(install))
+      .Bool("backup_complete", findings.backupComplete)
+      .Value("backup", backup.text())
+      .Int("last_save", findings.lastSave)
+      .String("last_mode", ModeKey(findings.lastSave))
+      .Value("recorded_stripped", JsonStrings(findings.recorded))
+      .Value("counts", counts.text())
+      .Value("stripped", JsonStrings(findings.stripped))
+      .Value("changed", JsonStrings(findings.changed))
+      .Value("missing", JsonStrings(findings.missingPaths))
+      .Value("kept_copies", JsonStrings(findings.kept))
+      .Bool("agrees_with_state_file", findings.mismatch.empty())
+      .StringOrNull("mismatch", findings.mismatch)
+      .Value("errors", "[]");
+  return report.text();
+}
+
+}  // namespace
+
+int RunStatus(Install& install, bool json) {
+  std::string stateFile;
+  if (platform::Status s = FormatPath(stateFile, "Error", "%s\\%s",
+                                      install.workDir.c_str(), kStateFile);
+      !s.ok()) {
+    install.messages.Failure(s);
+    return 1;
+  }
+  const Findings findings = Find(install, stateFile);
+  if (json)
+    std::printf("%s\n", JsonReport(install, findings).c_str());
+  else
+    PrintText(install, findings);
   std::fflush(stdout);
   return 0;
 }

@@ -1,5 +1,5 @@
 // status: what tolvex sees in a work folder (edition, folders, backup, last
-// mode, stripped profiles, profiles changed since the backup), read only.
+// mode, what each live profile is now, the kept copies), read only.
 #pragma once
 
 #include "install/install.h"
@@ -7,7 +7,7 @@
 namespace cli {
 
 // Prints the report on the install (its edition detected) to standard
-// output; 0.
-int RunStatus(Install& install);
+// output, as lines of text or, with `json`, as one JSON object; 0.
+int RunStatus(Install& install, bool json);
 
 }  // namespace cli

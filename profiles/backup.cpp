@@ -10,6 +10,7 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/ini_document.h"
 #include "platform/name_matching.h"
 #include "profiles/leftover_cleanup.h"
@@ -46,7 +47,8 @@ Status ReadGuns(Install& install, const std::string& profilePath, bool& guns,
                 bool& stripped) {
   std::string bytes;
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
-    return SeamFailure("Could not read " + profilePath, read);
+    return SeamFailure("Could not read " + platform::DisplayPath(profilePath),
+                       read);
   const platform::IniDocument document(std::move(bytes));
   auto gun = document.Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
@@ -70,7 +72,7 @@ Status KeepStrippedOriginal(Install& install, const std::string& copy,
   } else {
     platform::FileStamp stamp;
     if (install.disk.Stamp(copy, stamp))
-      return SeamFailure("Could not read " + copy, read);
+      return SeamFailure("Could not read " + platform::DisplayPath(copy), read);
   }
   strippedCopies.insert(platform::FoldedName(copy));
   return {};
@@ -112,7 +114,8 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
       return s;
     if (keep) continue;
     if (Status s = install.disk.Copy(source, copy); !s.ok())
-      return SeamFailure("Could not back up " + source, s);
+      return SeamFailure("Could not back up " + platform::DisplayPath(source),
+                         s);
   }
   return {};
 }
@@ -130,7 +133,7 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
   // A missing configuration adds nothing; one that is there but cannot be
   // read would hide the ship's profiles from the backup.
   if (Status s = install.profiles.ReadProfile(config.c_str()); !s.ok())
-    return SeamFailure("Could not read " + config, s);
+    return SeamFailure("Could not read " + platform::DisplayPath(config), s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
     char section[32];
@@ -173,7 +176,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
       return s;
     if (keep) continue;
     if (Status s = install.disk.Copy(profile, copy); !s.ok())
-      return SeamFailure("Could not back up " + profile, s);
+      return SeamFailure("Could not back up " + platform::DisplayPath(profile),
+                         s);
   }
 }
 
@@ -254,7 +258,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
-    return SeamFailure("Could not write " + state, s);
+    return SeamFailure("Could not write " + platform::DisplayPath(state), s);
 
   if (report) {
     report->backedUpNow = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/layout.h"
+#include "platform/display_path.h"
 
 platform::Status FormatPath(std::string& out, const char* caption,
                             const char* format, ...) {
@@ -21,8 +22,9 @@ platform::Status FormatPath(std::string& out, const char* caption,
 }
 
 platform::Status FileFailure(const char* caption, const char* action,
-                             const std::string& path,
+                             const std::string& formed,
                              const std::string& reason) {
+  const std::string path = platform::DisplayPath(formed);
   std::size_t slash = path.find_last_of("\\/");
   std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string message;

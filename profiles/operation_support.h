@@ -18,9 +18,9 @@ platform::Status FormatPath(std::string& out, const char* caption,
                             const char* format, ...);
 
 // "<action> <path>\n<reason>" within the 256-character message, under
-// `caption`. A path too long for it is named by its file name alone, and
-// when even that does not fit, described instead: a message is never shown
-// cut short.
+// `caption`, the path in the system's own form (platform::DisplayPath). A path
+// too long for it is named by its file name alone, and when even that does not
+// fit, described instead: a message is never shown cut short.
 platform::Status FileFailure(const char* caption, const char* action,
                              const std::string& path,
                              const std::string& reason);

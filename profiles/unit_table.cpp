@@ -10,6 +10,7 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 
@@ -98,7 +99,8 @@ class MissionFile {
 
 platform::Status ReadFailure(const char* path, const std::string& reason) {
   return platform::Status::Failure(
-      std::string("Could not read ") + path + "\n" + reason, kCaption);
+      "Could not read " + platform::DisplayPath(path) + "\n" + reason,
+      kCaption);
 }
 
 }  // namespace

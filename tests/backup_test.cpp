@@ -238,8 +238,7 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     });
     EXPECT_EQ(install.Backup(1), 1);
     std::string expected = c.message;
-    if (auto at = expected.find("{W}"); at != std::string::npos)
-      expected.replace(at, 3, install.WorkDir());
+    expected = install.WithShownPath(expected);
     // The disk's reason follows on the last line of the messages that are
     // not the program's own fixed texts.
     if (auto at = expected.find("{E}"); at != std::string::npos)

@@ -14,6 +14,7 @@
 
 #include "app/profile_tool.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/changed_profiles.h"
 #include "support/disk_calls.h"
 #include "support/fault_disk.h"
@@ -298,8 +299,11 @@ TEST_P(ChangedProfileTest, IsNotReplacedWhenItCannotBeKept) {
     });
 
     EXPECT_FALSE(tool.Swap(AxisFriendly));
+    // The action, then the file in the system's own form.
     std::string message = c.message;
-    message.replace(message.find("{W}"), 3, game.WorkDir());
+    const std::size_t at = message.find("{W}");
+    message = message.substr(0, at) +
+              platform::DisplayPath(game.WorkDir() + message.substr(at + 3));
     Lines expected{"Error: " + message + "\n" + testing_support::kInjectedFault,
                    "Error: Error swapping to friendly Axis DP's."};
     expected.insert(expected.end(), c.after.begin(), c.after.end());

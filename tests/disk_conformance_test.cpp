@@ -217,13 +217,17 @@ class DiskConformanceTest : public testing::TestWithParam<DiskKind> {
   std::string Path(std::string_view relative) const {
     return place_->Path(relative);
   }
-  // A failure, with strerror's reason where the disk gives that.
+  // A failure, with strerror's reason where the disk gives that. A
+  // system's backend may add the usual cure on a second line; its own
+  // suite checks that.
   void ExpectFailure(const Status& status, const char* posixReason) {
     ASSERT_FALSE(status.ok());
+    const std::string reason =
+        status.text().substr(0, status.text().find('\n'));
     if (place_->posixReasons())
-      EXPECT_EQ(status.text(), posixReason);
+      EXPECT_EQ(reason, posixReason);
     else
-      EXPECT_FALSE(status.text().empty());
+      EXPECT_FALSE(reason.empty());
   }
   std::vector<Entry> Listed(std::string_view relative) {
     return disk().List(Path(relative));

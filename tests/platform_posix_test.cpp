@@ -1,7 +1,8 @@
 // The POSIX backend on a real temporary folder, for what the rules shared by
 // every disk leave out: names that differ only in case, relative paths,
-// symbolic links, a file left alone to the inode, and the temporary file of
-// a replacement that fails.
+// symbolic links, a file left alone to the inode, the temporary file of a
+// replacement that fails, paths shown in the POSIX form and the cures that
+// follow a reason.
 #include "platform/posix/posix_disk.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/display_path.h"
+#include "platform/posix/system_text.h"
 #include "platform/profile_files.h"
 #include "platform/system_disk.h"
 #include "support/folder_contents.h"
+#include "support/locked_file.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -186,6 +192,116 @@ TEST(PosixDiskTest, TheSystemDiskIsThePosixOne) {
   std::string current;
   ASSERT_TRUE(platform::CurrentDirectory(current).ok());
   EXPECT_EQ(current, fs::current_path().string());
+}
+
+// Messages show a path as the user would type it: the operations' "\" and
+// ".." steps folded by their text.
+TEST(PosixDiskTest, PathsAreShownInThePosixForm) {
+  struct Case {
+    const char* formed;
+    const char* shown;
+  } cases[] = {
+      {"/games/cfs2/tolvex\\..\\objects_dp\\bunker.dp",
+       "/games/cfs2/objects_dp/bunker.dp"},
+      {"/games/cfs2/tolvex\\..\\ships\\kagero\\kagero.dp",
+       "/games/cfs2/ships/kagero/kagero.dp"},
+      {"/games/cfs2/tolvex\\tolvex.ini", "/games/cfs2/tolvex/tolvex.ini"},
+      {"/games/cfs2/tolvex\\backups\\objects_dp\\..\\..\\..\\x.dp",
+       "/games/cfs2/x.dp"},
+      {"/games//cfs2/./tolvex/", "/games/cfs2/tolvex"},
+      {"/tolvex\\..\\..\\..\\x.dp", "/x.dp"},
+      {"/..", "/"},
+      {"tolvex\\..\\..\\x.dp", "../x.dp"},
+      {"..\\..\\a\\..\\b", "../../b"},
+      {"a\\..", "."},
+      {"", "."},
+      {"..dp\\x..\\...", "..dp/x../..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::DisplayPath(c.formed), c.shown) << c.formed;
+}
+
+// After the system's reason, the usual cure of a read-only or immutable
+// file, a full disk, or a folder where a file should be; nothing made up
+// for the others.
+TEST(PosixDiskTest, ReasonsWithAUsualCureSayIt) {
+  struct Case {
+    int error;
+    const char* cure;  // a part of the second line; null: no second line
+  } cases[] = {
+      {EACCES, "chmod u+w"},
+      {EPERM, "chattr -i"},
+      {EROFS, "read-only file system"},
+      {ENOSPC, "free some space"},
+      {EDQUOT, "quota"},
+      {EISDIR, "A folder stands where the file"},
+      {ENOTDIR, "A file stands where a folder"},
+      {ENOENT, nullptr},
+      {EIO, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string reason = platform::posix::FailureReason(c.error);
+    const std::size_t lineBreak = reason.find('\n');
+    EXPECT_EQ(reason.substr(0, lineBreak), std::strerror(c.error));
+    if (!c.cure) {
+      EXPECT_EQ(lineBreak, std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_NE(lineBreak, std::string::npos);
+    const std::string cure = reason.substr(lineBreak + 1);
+    EXPECT_NE(cure.find(c.cure), std::string::npos) << cure;
+    EXPECT_EQ(cure.find('\n'), std::string::npos) << cure;
+    EXPECT_NE(cure.back(), '.');
+  }
+  // A folder refused as a file to remove: Windows' reason, the folder's
+  // cure.
+  EXPECT_EQ(platform::posix::FailureReason(EACCES, EISDIR),
+            std::string(std::strerror(EACCES)) +
+                "\nA folder stands where the file should be: move or rename "
+                "that folder");
+}
+
+TEST(PosixDiskTest, FailuresOnTheDiskCarryTheirCure) {
+  ScratchFolder scratch;
+  scratch.MakeFolder("objects_dp/bunker.dp");
+  scratch.Write("objects_dp/flak.dp", "old");
+  scratch.Write("source.dp", "new");
+  platform::PosixDisk disk;
+  const std::string folderCure = "A folder stands where the file should be";
+  struct Case {
+    const char* name;
+    platform::Status status;
+    std::string reason, cure;
+  };
+  const std::string folder = scratch.DiskPath("objects_dp/bunker.dp");
+  std::string bytes;
+  const Case folderCases[] = {
+      {"replace a folder", disk.Replace(folder, "x"), "Is a directory",
+       folderCure},
+      {"copy over a folder", disk.Copy(scratch.DiskPath("source.dp"), folder),
+       "Is a directory", folderCure},
+      {"read a folder", disk.Read(folder, bytes), "Is a directory", folderCure},
+      {"remove a folder", disk.Remove(folder), "Permission denied", folderCure},
+  };
+  for (const Case& c : folderCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.status.ok());
+    EXPECT_TRUE(c.status.text().starts_with(c.reason + "\n" + c.cure))
+        << c.status.text();
+  }
+
+  testing_support::LockedFile lock(scratch.path() / "objects_dp/flak.dp");
+  if (!lock.locked()) GTEST_SKIP() << "this system cannot lock a file";
+  const platform::Status refused =
+      disk.Replace(scratch.DiskPath("objects_dp/flak.dp"), "new");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.text().starts_with(lock.reason() + "\n"))
+      << refused.text();
+  EXPECT_NE(refused.text().find(::geteuid() == 0 ? "chattr -i" : "chmod u+w"),
+            std::string::npos)
+      << refused.text();
+  EXPECT_EQ(scratch.Read("objects_dp/flak.dp"), "old");
 }
 
 }  // namespace

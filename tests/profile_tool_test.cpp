@@ -1,6 +1,7 @@
 // The application's logic end to end on either disk: what the user reads
 // after Re-backup, Swap and a start, in order, and what each leaves behind.
 #include "app/profile_tool.h"
+#include "platform/display_path.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,9 @@ TEST_P(ProfileToolTest, ReBackupWhoseStateFileStaysFails) {
   });
   EXPECT_FALSE(tool.ReBackup());
   EXPECT_EQ(shown.Lines(),
-            (Lines{"Error: Could not delete " + game.WorkDir() +
-                       "\\tolvex.ini\n" + testing_support::kInjectedFault,
+            (Lines{"Error: Could not delete " +
+                       platform::DisplayPath(game.WorkDir() + "\\tolvex.ini") +
+                       "\n" + testing_support::kInjectedFault,
                    "Error: Error backing up DP's"}));
   EXPECT_EQ(shown.messages[0].kind, MessageKind::kError);
   // The restore ran; the backup and the state file are as they were, but

@@ -9,6 +9,7 @@
 
 #include "app/profile_tool.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/strip_decision.h"
 #include "support/disk_calls.h"
 #include "support/fault_disk.h"
@@ -196,9 +197,10 @@ TEST_P(StrippedBackupTest, ACopyThatCannotBeReadStopsTheBackup) {
             ProfileTool::StartResult::kBackupFailed);
   EXPECT_EQ(
       shown.Lines(),
-      (Lines{"Unable to complete backup: Could not read " + game.WorkDir() +
-                 "\\backups\\objects_dp\\bunker.dp\n" +
-                 testing_support::kInjectedFault,
+      (Lines{"Unable to complete backup: Could not read " +
+                 platform::DisplayPath(game.WorkDir() +
+                                       "\\backups\\objects_dp\\bunker.dp") +
+                 "\n" + testing_support::kInjectedFault,
              "Error: Error doing initial backing up\nof damage profiles."}));
   EXPECT_EQ(game.Read("tolvex/backups/objects_dp/bunker.dp"), kOriginal);
   EXPECT_FALSE(game.IsFile("tolvex/tolvex.ini"));

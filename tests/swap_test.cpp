@@ -430,7 +430,9 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
     DiskOp op;
     const char* pathEnd;  // the faulty file
     int occurrence;       // which call on it fails, from 1
-    const char* message;  // {W} stands for the work folder
+    // {W} stands for the work folder: the path is shown in the system's
+    // form.
+    const char* message;
     // The live profiles the run had already rewritten (Axis strips
     // pillbox.dp, kongo.dp and yamato.dp).
     std::vector<std::string> changed;
@@ -497,7 +499,7 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
                   testing_support::NthEndingWith(c.pathEnd, c.occurrence));
     EXPECT_EQ(install.Swap(AxisFriendly), 1);
     std::string expected = c.message;
-    expected.replace(expected.find("{W}"), 3, install.WorkDir());
+    expected = install.WithShownPath(expected);
     expected += "\n";
     expected += testing_support::kInjectedFault;
     EXPECT_EQ(install.recorder.Lines(),

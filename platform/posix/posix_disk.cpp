@@ -19,6 +19,7 @@
 
 #include "platform/name_matching.h"
 #include "platform/posix/path_resolution.h"
+#include "platform/posix/system_text.h"
 #include "platform/system_disk.h"
 
 namespace platform {
@@ -26,8 +27,9 @@ namespace {
 
 using posix::Join;
 
-// Why a call failed, as strerror says it ("Permission denied").
-Status Fail(int error) { return Status::Failure(std::strerror(error)); }
+// Why a call failed, as strerror says it ("Permission denied"), and the
+// usual cure on a line of its own.
+Status Fail(int error) { return Status::Failure(posix::FailureReason(error)); }
 
 // A pipe, a device or a socket where a file should be: reading one could
 // wait for ever (a pipe) or never end (/dev/zero). Windows folders hold none.
@@ -391,7 +393,9 @@ Status PosixDisk::Remove(std::string_view path) {
   const std::string resolved = Resolve(path);
   // Files only, as on Windows: a folder is never removed by this call.
   if (::unlink(resolved.c_str()) == 0) return Status();
-  return Fail(errno == EISDIR ? EACCES : errno);
+  if (errno == EISDIR)
+    return Status::Failure(posix::FailureReason(EACCES, EISDIR));
+  return Fail(errno);
 }
 
 Status PosixDisk::MakeFolder(std::string_view path) {

@@ -16,6 +16,7 @@
 
 #include "platform/name_matching.h"
 #include "platform/system_disk.h"
+#include "platform/win32/system_text.h"
 
 namespace platform {
 
@@ -44,7 +45,14 @@ namespace {
 
 // ---- Errors ---------------------------------------------------------------
 
-Status Fail(DWORD code) { return Status::Failure(win32::SystemMessage(code)); }
+// The system's reason, and the usual cure on a line of its own.
+Status Fail(DWORD code) { return Status::Failure(win32::FailureReason(code)); }
+
+// Windows answers "Access is denied" for a folder where a file should be;
+// the cure is not that of a read-only file.
+Status FailFolderInPlace() {
+  return Status::Failure(win32::FolderInPlaceReason());
+}
 
 Status FailLast() { return Fail(::GetLastError()); }
 
@@ -227,7 +235,7 @@ bool Win32Disk::RenameFails(const std::string& target) const {
 
 Status Win32Disk::ReplaceAtomically(const std::string& target,
                                     std::string_view bytes) {
-  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  if (IsFolder(target.c_str())) return FailFolderInPlace();
   if (HoldsExactly(target, bytes)) return Status();
   std::string name;
   HANDLE created = INVALID_HANDLE_VALUE;
@@ -324,8 +332,14 @@ bool Win32Disk::CanRead(std::string_view path) {
 }
 
 Status Win32Disk::Read(std::string_view path, std::string& bytes) {
-  OwnedHandle file(OpenForReading(Native(path)));
-  if (!file.valid()) return FailLast();
+  const std::string native = Native(path);
+  OwnedHandle file(OpenForReading(native));
+  if (!file.valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && IsFolder(native.c_str()))
+      return FailFolderInPlace();
+    return Fail(error);
+  }
   bytes.clear();
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.get(), &size))
@@ -368,7 +382,7 @@ Status Win32Disk::Replace(std::string_view path, std::string_view bytes) {
 
 Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
   const std::string from = Native(source), target = Native(destination);
-  if (IsFolder(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+  if (IsFolder(target.c_str())) return FailFolderInPlace();
   // Windows' own copy keeps the source's attributes and times; it writes a
   // temporary file beside the destination that then replaces it at once.
   std::string name;
@@ -386,8 +400,12 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
 
 Status Win32Disk::Remove(std::string_view path) {
   // DeleteFileA refuses folders (access denied), as the runtime's remove.
-  if (::DeleteFileA(Native(path).c_str())) return Status();
-  return FailLast();
+  const std::string file = Native(path);
+  if (::DeleteFileA(file.c_str())) return Status();
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED && IsFolder(file.c_str()))
+    return FailFolderInPlace();
+  return Fail(error);
 }
 
 Status Win32Disk::MakeFolder(std::string_view path) {

@@ -231,11 +231,16 @@ TEST(CliReBackupTest, AStateFileThatStaysFailsTheReBackupAndKeepsTheBackup) {
     result = RunIn(install, {"rebackup"});
   }
   EXPECT_EQ(result.out, "");
+  // The reason, and its usual cure, as the system gives them.
   const std::string denied =
-      ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
-  EXPECT_EQ(result.err, "Error: Could not delete " + install.work().string() +
-                            "\\tolvex.ini\n" + denied +
-                            "\nError: Error backing up DP's\n");
+      ::geteuid() == 0
+          ? "Operation not permitted\nThe file may be immutable (lsattr shows "
+            "an i): clear that with chattr -i, as root"
+          : "Permission denied\nMake the file and its folder writable for your "
+            "user (chmod u+w), or run tolvex as the user who owns the game";
+  EXPECT_EQ(result.err, "Error: Could not delete " +
+                            (install.work() / "tolvex.ini").string() + "\n" +
+                            denied + "\nError: Error backing up DP's\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));
   EXPECT_EQ(install.Read("tolvex/tolvex.ini"), state);

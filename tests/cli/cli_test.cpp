@@ -1,31 +1,49 @@
 // tolvex-cli as a script meets it: each command's messages, the stream each
 // goes to and the exit status; preview against what the following swap
-// really strips; status and preview leaving every byte in place; usage
-// errors.
+// really strips; status counting what the files are, also after a failed
+// swap; status and preview leaving every byte in place; --json parsed back;
+// -q; usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_process.h"
+#include "json_value.h"
 #include "support/install_fixture.h"
+#include "support/locked_file.h"
 
 namespace {
 namespace fs = std::filesystem;
 using cli_test::CliResult;
+using cli_test::JsonValue;
+using cli_test::ParseJson;
 using cli_test::RunCli;
 using cli_test::Snapshot;
 using testing_support::InstallFixture;
 
 const std::string kBackedUp = "FYI: DP's successfully backed up.\n";
+const std::string kAlreadyBackedUp =
+    "Backup: already complete (tolvex.ini present); nothing copied.\n";
+const std::string kAxisSwapped =
+    "FYI: Axis mission objects and\nships are now friendly.\n";
+const std::string kAlliedSwapped =
+    "FYI: Allied mission objects and\nships are now friendly.\n";
 const std::string kNoGame =
     "Error: Invalid installation!!!\nCould not locate CFS or CFS2 "
     "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS or CFS2 "
@@ -65,6 +83,32 @@ std::vector<std::string> Args(const InstallFixture& install,
                               std::vector<std::string> command) {
   command.insert(command.begin(), {"-C", install.work().string()});
   return command;
+}
+
+// The work folder and the game folder as the program names them: the
+// system's own form, links resolved.
+std::string ShownWork(const InstallFixture& install) {
+  return fs::canonical(install.work()).string();
+}
+std::string ShownGame(const InstallFixture& install) {
+  return fs::canonical(install.game()).string();
+}
+
+// The line that follows "Mission error, name of unit.N unknown": the id
+// list's path, whether it is missing or lacks the type, and what it is for.
+std::string IdListHint(const InstallFixture& install, int unit, int type,
+                       bool idListMissing, const char* section = "CFS2") {
+  const std::string idList = ShownWork(install) + "/idlist.txt";
+  const std::string where =
+      idListMissing
+          ? "there is no id list (" + idList + ") to name it"
+          : idList + " has no name for it in its [" + section + "] section";
+  return "Hint: unit." + std::to_string(unit) + " is of type " +
+         std::to_string(type) + ", which the mission does not describe, and " +
+         where +
+         ". The id list names the unit types a mission uses without "
+         "describing them: docs/idlist.md in tolvex's documentation says when "
+         "a mission needs one and how to write it.\n";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -162,6 +206,13 @@ TEST(CliUsageTest, RefusesBadCommandLinesWithOneHintLineAndStatus2) {
       {{"-C", ".", "-C", ".", "status"}, "-C given twice"},
       {{"--force", "backup"}, "unknown option '--force'"},
       {{"Backup"}, "unknown command 'Backup'"},
+      {{"swap", "Axes"}, "unknown side 'Axes' (allied or axis)"},
+      {{"--json", "swap", "axis"}, "--json works with status and preview only"},
+      {{"--json", "backup"}, "--json works with status and preview only"},
+      {{"status", "-q"}, "unexpected argument '-q'"},
+      {{"-Q", "status"}, "unknown option '-Q'"},
+      // "/?" asks for the help on Windows only.
+      {{"/?"}, "unknown command '/?'"},
   };
   auto before = Snapshot(install.game());
   for (const UsageCase& c : cases) {
@@ -182,7 +233,7 @@ TEST(CliUsageTest, HelpListsEveryCommandAndVersionNamesTheRelease) {
     EXPECT_EQ(help.err, "");
     for (const char* command :
          {"-C DIR", "backup", "swap allied", "swap axis", "restore", "rebackup",
-          "preview allied|axis", "status", "--version"})
+          "preview allied|axis", "status", "--version", "-q", "--json", "/?"})
       EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   CliResult version = RunCli({"--version"});
@@ -262,7 +313,7 @@ void NoGame(const InstallFixture& install) {
 TEST(CliDialogCommandTest, EachCommandPrintsTheDialogsMessagesAndStatus) {
   const DialogCase cases[] = {
       {"first backup", nullptr, {"backup"}, kBackedUp, "", 0},
-      {"second backup", BackedUp, {"backup"}, "", "", 0},
+      {"second backup", BackedUp, {"backup"}, kAlreadyBackedUp, "", 0},
       {"swap axis",
        BackedUp,
        {"swap", "axis"},
@@ -310,7 +361,7 @@ TEST(CliDialogCommandTest, EachCommandPrintsTheDialogsMessagesAndStatus) {
        },
        {"swap", "allied"},
        "",
-       "Error: Mission error, name of unit.0 unknown\n"
+       "Error: Mission error, name of unit.0 unknown\n{HINT}"
        "Error: Error swapping to friendly Allies DP's.\n",
        1},
       {"restore without object backups",
@@ -349,8 +400,12 @@ TEST(CliDialogCommandTest, EachCommandPrintsTheDialogsMessagesAndStatus) {
     WriteSidesInstall(install);
     if (c.prepare) c.prepare(install);
     CliResult result = RunCli(Args(install, c.command));
+    std::string err = c.err;
+    // The id list's line names the install's own folder.
+    if (auto at = err.find("{HINT}"); at != std::string::npos)
+      err.replace(at, 6, IdListHint(install, 0, 6, false));
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.status, c.status);
   }
 }
@@ -483,8 +538,11 @@ TEST(CliPreviewTest, RefusesWhatASwapWouldRefuseAndWritesNothing) {
     std::string err;
   };
   const Case cases[] = {
+      // Not the swap's "INI file not found": the CLI's commands make the
+      // backup first, so only a preview meets an install without one.
       {"no backup", nullptr,
-       "Error: Invalid backup of DP's, INI file not found\n"},
+       "Error: No backup yet (no tolvex.ini in the work folder), so nothing "
+       "to preview: make one with tolvex-cli backup, or start tolvex\n"},
       {"no mission",
        [](const InstallFixture& install) {
          BackedUp(install);
@@ -496,7 +554,7 @@ TEST(CliPreviewTest, RefusesWhatASwapWouldRefuseAndWritesNothing) {
          BackedUp(install);
          install.Write("tolvex/idlist.txt", "[CFS2]\n");
        },
-       "Error: Mission error, name of unit.0 unknown\n"},
+       "Error: Mission error, name of unit.0 unknown\n{HINT}"},
       {"no object backups", EmptyBackupOfObjects,
        "Error: Could not locate backup object DP's\n"},
       {"no game", NoGame,
@@ -511,8 +569,11 @@ TEST(CliPreviewTest, RefusesWhatASwapWouldRefuseAndWritesNothing) {
     if (c.prepare) c.prepare(install);
     auto before = Snapshot(install.game());
     CliResult result = RunCli(Args(install, {"preview", "axis"}));
+    std::string err = c.err;
+    if (auto at = err.find("{HINT}"); at != std::string::npos)
+      err.replace(at, 6, IdListHint(install, 0, 6, false));
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(Snapshot(install.game()), before);
   }
@@ -533,8 +594,8 @@ TEST(CliStatusTest, ReportsAnInstallWithoutBackupAndWritesNothing) {
   CliResult result = RunCli(Args(install, {"status"}));
   EXPECT_EQ(result.out,
             StatusHead(install) +
-                "Backup:      none complete (no tolvex.ini); the next start "
-                "of tolvex backs up the game's profiles\n");
+                "Backup:      none complete yet (no tolvex.ini); make one with "
+                "tolvex-cli backup, or start tolvex\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Snapshot(install.game()), before);
@@ -550,32 +611,54 @@ TEST(CliStatusTest, ReportsTheLastSwapAndProfilesChangedSinceTheBackup) {
       "folders\n";
   auto before = Snapshot(install.game());
   CliResult clean = RunCli(Args(install, {"status"}));
-  EXPECT_EQ(clean.out, StatusHead(install) + backup +
-                           "Last mode:   Axis friendly (LAST_SAVE=2)\n"
-                           "Stripped by the last swap: 4\n"
-                           "  bunker.dp\n  fla.dp\n  flak.dp\n  yamato.dp\n"
-                           "Changed since the backup: 0\n");
+  EXPECT_EQ(clean.out,
+            StatusHead(install) + backup +
+                "Last mode:   Axis friendly (LAST_SAVE=2)\n"
+                "Profiles:    4 stripped, 4 as backed up, 0 changed since the "
+                "backup, 0 missing\n"
+                "Stripped now: 4\n"
+                "  objects_dp\\bunker.dp\n  objects_dp\\fla.dp\n"
+                "  objects_dp\\flak.dp\n  ships\\yamato\\yamato.dp\n"
+                "Changed since the backup: 0\n"
+                "Kept copies in the changed folder: 0\n");
   EXPECT_EQ(clean.err, "");
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(Snapshot(install.game()), before);
 
   // A mod after the backup: one unstripped and one stripped profile
-  // rewritten, one profile gone. Stripped gun stations alone are no change.
+  // rewritten, one profile gone. Stripped gun stations alone are no change,
+  // and a profile the state file records as stripped that a mod rewrote is
+  // no sign of a swap that did not finish.
   install.Write("objects_dp/hut.dp", InstallFixture::Profile(true, 1));
   install.WriteRaw("objects_dp/bunker.dp",
                    install.Read("objects_dp/bunker.dp") + "[extra]\r\n");
   install.Remove("ships/fletcher/fletcher.dp");
   before = Snapshot(install.game());
   CliResult changed = RunCli(Args(install, {"status"}));
-  EXPECT_NE(changed.out.find("Changed since the backup: 3\n"
-                             "  objects_dp\\bunker.dp (differs from its "
-                             "backup)\n"
-                             "  objects_dp\\hut.dp (differs from its backup)\n"
-                             "  ships\\fletcher\\fletcher.dp (missing or "
-                             "unreadable)\n"),
+  EXPECT_NE(changed.out.find(
+                "Profiles:    3 stripped, 2 as backed up, 2 changed since the "
+                "backup, 1 missing\n"
+                "Stripped now: 3\n"
+                "  objects_dp\\fla.dp\n  objects_dp\\flak.dp\n"
+                "  ships\\yamato\\yamato.dp\n"
+                "Changed since the backup: 2\n"
+                "  objects_dp\\bunker.dp\n"
+                "  objects_dp\\hut.dp\n"
+                "Missing: 1\n"
+                "  ships\\fletcher\\fletcher.dp (missing)\n"
+                "Kept copies in the changed folder: 0\n"),
             std::string::npos)
       << changed.out;
-  EXPECT_NE(changed.out.find("Re-backup"), std::string::npos);
+  EXPECT_EQ(changed.out.find("Mismatch:"), std::string::npos) << changed.out;
+  // What happens to the changed profiles, and how to keep them.
+  EXPECT_NE(changed.out.find("keeps a copy of each in the changed folder"),
+            std::string::npos)
+      << changed.out;
+  EXPECT_NE(changed.out.find("press Re-backup\n(tolvex-cli rebackup) before "
+                             "swapping again."),
+            std::string::npos)
+      << changed.out;
+  EXPECT_EQ(changed.out.find("delete tolvex.ini"), std::string::npos);
   EXPECT_EQ(changed.out.find('\x1b'), std::string::npos);  // plain text
   EXPECT_EQ(changed.status, 0);
   EXPECT_EQ(Snapshot(install.game()), before);
@@ -612,6 +695,791 @@ TEST(CliStatusTest, FailsLikeTheDialogWithoutAGame) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("Error: Invalid installation!!!\n"));
   EXPECT_EQ(result.status, 1);
+}
+
+// ---- status after a failed swap ---------------------------------------------
+
+// The line of `out` that starts with `label`, without its line break; ""
+// when there is none.
+std::string LineStartingWith(const std::string& out, const std::string& label) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(label)) return line;
+  return "";
+}
+
+// What --json printed, parsed; a failure of the test when it is no JSON.
+JsonValue JsonOf(const CliResult& result) {
+  try {
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1)
+        << "one line: " << result.out;
+    return ParseJson(result.out);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << "\n" << result.out;
+    return {};
+  }
+}
+
+using Lock = std::unique_ptr<testing_support::LockedFile>;
+
+// Locks a profile so that no swap can replace it: immutable for root,
+// read-only for anyone else.
+Lock LockProfile(const InstallFixture& install, const std::string& relative) {
+  return std::make_unique<testing_support::LockedFile>(install.game() /
+                                                       relative);
+}
+
+TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
+  const std::string rerun =
+      ": the last swap or restore did not finish. Run tolvex-cli restore.";
+  struct Case {
+    const char* name;
+    // Leaves the install as the failed run left it; a lock it returns
+    // stays until the status has been taken.
+    std::function<Lock(const InstallFixture&)> prepare;
+    std::string lastMode, profiles, mismatch;
+    std::vector<std::string> stripped, missing;
+  };
+  const Case cases[] = {
+      {"the mission gone after an Axis swap",
+       [](const InstallFixture& install) {
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
+         install.Remove("multiplayer.mis");
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 1);
+         return Lock();
+       },
+       "Axis friendly (LAST_SAVE=2)",
+       "4 stripped, 4 as backed up, 0 changed since the backup, 0 missing",
+       "4 profiles are stripped, but tolvex.ini records an Axis swap that "
+       "stripped none" +
+           rerun,
+       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp",
+        "ships\\yamato\\yamato.dp"},
+       {}},
+      {"a locked profile in the middle of an Axis swap",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         Lock lock = LockProfile(install, "objects_dp/pillbox.dp");
+         if (lock->locked()) {
+           EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 1);
+         }
+         return lock;
+       },
+       "restored or freshly backed up (LAST_SAVE=4)",
+       "3 stripped, 5 as backed up, 0 changed since the backup, 0 missing",
+       "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
+       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp"},
+       {}},
+      {"a folder in place of a profile in the middle of an Axis swap",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.Remove("objects_dp/pillbox.dp");
+         fs::create_directory(install.game() / "objects_dp/pillbox.dp");
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 1);
+         return Lock();
+       },
+       "restored or freshly backed up (LAST_SAVE=4)",
+       "3 stripped, 4 as backed up, 0 changed since the backup, 1 missing",
+       "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
+       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp"},
+       {"objects_dp\\pillbox.dp (unreadable: Is a directory)"}},
+      {"a restore stopped by a locked profile after an Axis swap",
+       [](const InstallFixture& install) {
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
+         Lock lock = LockProfile(install, "objects_dp/hut.dp");
+         if (lock->locked()) {
+           EXPECT_EQ(RunCli(Args(install, {"restore"})).status, 1);
+         }
+         return lock;
+       },
+       "Axis friendly (LAST_SAVE=2)",
+       "1 stripped, 7 as backed up, 0 changed since the backup, 0 missing",
+       "1 profile is stripped, but tolvex.ini records an Axis swap that "
+       "stripped none" +
+           rerun,
+       {"ships\\yamato\\yamato.dp"},
+       {}},
+      {"an Allied swap stopped by a locked profile after an Axis swap",
+       [](const InstallFixture& install) {
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
+         Lock lock = LockProfile(install, "objects_dp/radar.dp");
+         if (lock->locked()) {
+           EXPECT_EQ(RunCli(Args(install, {"swap", "allied"})).status, 1);
+         }
+         return lock;
+       },
+       "Axis friendly (LAST_SAVE=2)",
+       "2 stripped, 6 as backed up, 0 changed since the backup, 0 missing",
+       "2 profiles are stripped, not the 1 that tolvex.ini records for its "
+       "Axis swap" +
+           rerun,
+       {"objects_dp\\pillbox.dp", "ships\\yamato\\yamato.dp"},
+       {}},
+      {"a swap that finished",
+       [](const InstallFixture& install) {
+         EXPECT_EQ(RunCli(Args(install, {"swap", "allied"})).status, 0);
+         return Lock();
+       },
+       "Allied friendly (LAST_SAVE=1)",
+       "2 stripped, 6 as backed up, 0 changed since the backup, 0 missing",
+       "",
+       {"objects_dp\\pillbox.dp", "ships\\fletcher\\fletcher.dp"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install;
+    WriteSidesInstall(install);
+    const Lock lock = c.prepare(install);
+    if (lock && !lock->locked()) {
+      std::printf("skipped \"%s\": this system cannot lock a file\n", c.name);
+      continue;
+    }
+    const auto before = Snapshot(install.game());
+    CliResult text = RunCli(Args(install, {"status"}));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(LineStartingWith(text.out, "Last mode:"),
+              "Last mode:   " + c.lastMode);
+    EXPECT_EQ(LineStartingWith(text.out, "Profiles:"),
+              "Profiles:    " + c.profiles);
+    EXPECT_EQ(LineStartingWith(text.out, "Mismatch:"),
+              c.mismatch.empty() ? "" : "Mismatch:    " + c.mismatch);
+    std::string strippedList =
+        "Stripped now: " + std::to_string(c.stripped.size()) + "\n";
+    for (const std::string& path : c.stripped)
+      strippedList += "  " + path + "\n";
+    EXPECT_NE(text.out.find(strippedList), std::string::npos) << text.out;
+    std::string missingList =
+        c.missing.empty()
+            ? ""
+            : "Missing: " + std::to_string(c.missing.size()) + "\n";
+    for (const std::string& line : c.missing) missingList += "  " + line + "\n";
+    if (missingList.empty())
+      EXPECT_EQ(text.out.find("Missing:"), std::string::npos) << text.out;
+    else
+      EXPECT_NE(text.out.find(missingList), std::string::npos) << text.out;
+
+    // The same findings as JSON.
+    CliResult json = RunCli(Args(install, {"--json", "status"}));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    const JsonValue report = JsonOf(json);
+    EXPECT_EQ(report["stripped"].Strings(), c.stripped);
+    EXPECT_EQ(report["counts"]["stripped"].number,
+              static_cast<std::int64_t>(c.stripped.size()));
+    EXPECT_EQ(report["counts"]["missing"].number,
+              static_cast<std::int64_t>(c.missing.size()));
+    EXPECT_EQ(report["agrees_with_state_file"].boolean, c.mismatch.empty());
+    if (c.mismatch.empty())
+      EXPECT_EQ(report["mismatch"].kind, JsonValue::Kind::kNull);
+    else
+      EXPECT_EQ(report["mismatch"].string, c.mismatch);
+    EXPECT_EQ(Snapshot(install.game()), before);
+  }
+}
+
+TEST(CliStatusTest, ListsTheCopiesKeptInTheChangedFolder) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  // Without a backup too: the copies are the player's profiles.
+  install.Write("tolvex/changed/objects_dp/bunker.dp", "one");
+  install.Write("tolvex/changed/objects_dp/bunker (2).dp", "two");
+  install.Write("tolvex/changed/ships/yamato/yamato.dp", "three");
+  ASSERT_EQ(
+      ::mkfifo((install.work() / "changed/objects_dp/pipe.dp").c_str(), 0644),
+      0);
+  const std::vector<std::string> kept = {"changed\\objects_dp\\bunker (2).dp",
+                                         "changed\\objects_dp\\bunker.dp",
+                                         "changed\\ships\\yamato\\yamato.dp"};
+  std::string list = "Kept copies in the changed folder: 3\n";
+  for (const std::string& path : kept) list += "  " + path + "\n";
+
+  for (bool backedUp : {false, true}) {
+    SCOPED_TRACE(backedUp ? "backed up" : "no backup");
+    if (backedUp) BackedUp(install);
+    CliResult text = RunCli(Args(install, {"status"}));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find(list), std::string::npos) << text.out;
+    const JsonValue report =
+        JsonOf(RunCli(Args(install, {"--json", "status"})));
+    EXPECT_EQ(report["kept_copies"].Strings(), kept);
+    EXPECT_EQ(report["backup_complete"].boolean, backedUp);
+  }
+}
+
+// ---- --json
+// -------------------------------------------------------------------
+
+TEST(CliJsonTest, TheReaderOfTheseTestsRefusesWhatIsNoJson) {
+  for (const char* bad :
+       {"", "{", "{\"a\":1,}", "[1,]", "{'a':1}", "{\"a\":01}", "\"a\tb\"",
+        "\"\\x\"", "{\"a\":1} x", "{\"a\":1,\"a\":2}", "\"\\ud800\"", "nul"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseJson(bad), std::runtime_error);
+  }
+  const JsonValue value = ParseJson(
+      " {\"s\":\"caf\\u00e9 \\\"q\\\" \\\\ \\ud83d\\ude00\",\"n\":-12,"
+      "\"a\":[true,false,null],\"o\":{}} ");
+  EXPECT_EQ(value.keys, (std::vector<std::string>{"s", "n", "a", "o"}));
+  EXPECT_EQ(value["s"].string, "caf\xc3\xa9 \"q\" \\ \xf0\x9f\x98\x80");
+  EXPECT_EQ(value["n"].number, -12);
+  EXPECT_EQ(value["a"].array.size(), 3u);
+  EXPECT_TRUE(value["a"].array[0].boolean);
+  EXPECT_EQ(value["a"].array[2].kind, JsonValue::Kind::kNull);
+  EXPECT_EQ(value["o"].kind, JsonValue::Kind::kObject);
+}
+
+TEST(CliJsonTest, StatusPrintsOneObjectWithTheDocumentedKeys) {
+  const std::vector<std::string> keys = {
+      "ok",          "command",
+      "edition",     "work_folder",
+      "game_folder", "backup_complete",
+      "backup",      "last_save",
+      "last_mode",   "recorded_stripped",
+      "counts",      "stripped",
+      "changed",     "missing",
+      "kept_copies", "agrees_with_state_file",
+      "mismatch",    "errors"};
+  struct Case {
+    const char* name;
+    std::function<void(const InstallFixture&)> prepare;
+    bool backupComplete;
+    std::int64_t lastSave;
+    const char* lastMode;
+    std::vector<std::string> recorded;
+  };
+  const Case cases[] = {
+      {"no backup", nullptr, false, 0, "none", {}},
+      {"backed up", BackedUp, true, 4, "restored", {}},
+      {"Axis swap",
+       [](const InstallFixture& install) {
+         EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
+       },
+       true,
+       2,
+       "axis",
+       {"bunker.dp", "fla.dp", "flak.dp", "yamato.dp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install;
+    WriteSidesInstall(install);
+    if (c.prepare) c.prepare(install);
+    CliResult result = RunCli(Args(install, {"--json", "status"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const JsonValue report = JsonOf(result);
+    EXPECT_EQ(report.keys, keys);
+    EXPECT_TRUE(report["ok"].boolean);
+    EXPECT_EQ(report["command"].string, "status");
+    EXPECT_EQ(report["edition"].string, "CFS2");
+    EXPECT_EQ(report["work_folder"].string, ShownWork(install));
+    EXPECT_EQ(report["game_folder"].string, ShownGame(install));
+    EXPECT_EQ(report["backup_complete"].boolean, c.backupComplete);
+    EXPECT_EQ(report["backup"].keys,
+              (std::vector<std::string>{"object_profiles", "ship_profiles",
+                                        "ship_folders", "problem"}));
+    EXPECT_EQ(report["backup"]["object_profiles"].number,
+              c.backupComplete ? 6 : 0);
+    EXPECT_EQ(report["backup"]["ship_profiles"].number,
+              c.backupComplete ? 2 : 0);
+    EXPECT_EQ(report["backup"]["ship_folders"].number,
+              c.backupComplete ? 2 : 0);
+    EXPECT_EQ(report["backup"]["problem"].kind, JsonValue::Kind::kNull);
+    EXPECT_EQ(report["last_save"].number, c.lastSave);
+    EXPECT_EQ(report["last_mode"].string, c.lastMode);
+    EXPECT_EQ(report["recorded_stripped"].Strings(), c.recorded);
+    EXPECT_EQ(report["counts"].keys,
+              (std::vector<std::string>{"stripped", "as_backed_up", "changed",
+                                        "missing"}));
+    const std::int64_t profiles = report["counts"]["stripped"].number +
+                                  report["counts"]["as_backed_up"].number +
+                                  report["counts"]["changed"].number +
+                                  report["counts"]["missing"].number;
+    EXPECT_EQ(profiles, c.backupComplete ? 8 : 0);
+    EXPECT_EQ(report["stripped"].Strings().size(), c.recorded.size());
+    EXPECT_TRUE(report["agrees_with_state_file"].boolean);
+    EXPECT_EQ(report["errors"].array.size(), 0u);
+  }
+}
+
+TEST(CliJsonTest, AFailedRunPrintsAnObjectWithItsErrorsAndKeepsItsStatus) {
+  struct Case {
+    const char* name;
+    std::function<void(const InstallFixture&)> prepare;
+    std::vector<std::string> command;
+    std::vector<std::string> captions;
+    std::string firstText;
+  };
+  const Case cases[] = {
+      {"status without a game",
+       NoGame,
+       {"status"},
+       {"Error"},
+       "Invalid installation!!!\nCould not locate CFS or CFS2 executable."
+       "\n\nTOLVEX must be in tolvex folder in\nyour main CFS or CFS2 folder"},
+      {"preview without a mission",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.Remove("multiplayer.mis");
+       },
+       {"preview", "axis"},
+       {"Error"},
+       "Unable to location multiplayer.mis file"},
+      {"preview with an unknown unit type",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.Write("tolvex/idlist.txt", "[CFS2]\n");
+       },
+       {"preview", "allied"},
+       {"Error", "Hint"},
+       "Mission error, name of unit.0 unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install;
+    WriteSidesInstall(install);
+    c.prepare(install);
+    std::vector<std::string> args = c.command;
+    args.insert(args.begin(), "--json");
+    CliResult plain = RunCli(Args(install, c.command));
+    CliResult result = RunCli(Args(install, args));
+    EXPECT_EQ(result.status, 1);
+    // Standard error as without --json.
+    EXPECT_EQ(result.err, plain.err);
+    const JsonValue report = JsonOf(result);
+    EXPECT_EQ(report.keys,
+              (std::vector<std::string>{"ok", "command", "errors"}));
+    EXPECT_FALSE(report["ok"].boolean);
+    EXPECT_EQ(report["command"].string, c.command[0]);
+    std::vector<std::string> captions;
+    std::string printed;
+    for (const JsonValue& error : report["errors"].array) {
+      captions.push_back(error["caption"].string);
+      printed += error["caption"].string + ": " + error["text"].string + "\n";
+    }
+    EXPECT_EQ(captions, c.captions);
+    ASSERT_FALSE(report["errors"].array.empty());
+    EXPECT_EQ(report["errors"].array[0]["text"].string, c.firstText);
+    EXPECT_EQ(printed, result.err);
+  }
+
+  CliResult absent = RunCli({"--json", "-C", "/nowhere/tolvex", "status"});
+  EXPECT_EQ(absent.status, 1);
+  const JsonValue report = JsonOf(absent);
+  EXPECT_FALSE(report["ok"].boolean);
+  ASSERT_EQ(report["errors"].array.size(), 1u);
+  EXPECT_EQ(report["errors"].array[0]["caption"].string, "tolvex-cli");
+  EXPECT_TRUE(report["errors"].array[0]["text"].string.starts_with(
+      "cannot work in /nowhere/tolvex: "));
+}
+
+// A file name in a Windows code page, with quotes: still valid JSON, the
+// odd byte as the character of its number.
+TEST(CliJsonTest, NamesThatAreNoUtf8StayValidJson) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  const std::string name = "caf\xe9 \"q\".dp";
+  install.Write("objects_dp/" + name, InstallFixture::Profile(true, 2));
+  BackedUp(install);
+  install.Write("objects_dp/" + name, InstallFixture::Profile(true, 1));
+  const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
+  EXPECT_EQ(report["changed"].Strings(),
+            std::vector<std::string>{"objects_dp\\caf\xc3\xa9 \"q\".dp"});
+}
+
+// ---- preview
+// ------------------------------------------------------------------
+
+TEST(CliPreviewTest, MarksAProfileChangedSinceTheBackup) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  install.WriteRaw("objects_dp/fla.dp",
+                   install.Read("objects_dp/fla.dp") + "[mod]\r\n");
+  const auto before = Snapshot(install.game());
+  CliResult text = RunCli(Args(install, {"preview", "axis"}));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out,
+            "objects_dp\\bunker.dp\tunit type \"Bunker\", side 2 from the "
+            "mission\n"
+            "objects_dp\\fla.dp\tunit type \"Flak Gun\", side 2 from its own "
+            "misc_data\t(changed since the backup: the swap keeps a copy in "
+            "the changed folder)\n"
+            "objects_dp\\flak.dp\tunit type \"Flak Gun\", side 2 from the "
+            "misc_data of fla.dp\n"
+            "ships\\yamato\\yamato.dp\tunit type \"Yamato\", side 2 from its "
+            "own misc_data\n");
+  EXPECT_EQ(text.err, "");
+
+  const JsonValue report =
+      JsonOf(RunCli(Args(install, {"--json", "preview", "axis"})));
+  EXPECT_EQ(report.keys, (std::vector<std::string>{"ok", "command", "side",
+                                                   "profiles", "errors"}));
+  std::vector<std::string> changed;
+  for (const JsonValue& profile : report["profiles"].array)
+    if (profile["changed"].boolean) changed.push_back(profile["path"].string);
+  EXPECT_EQ(changed, std::vector<std::string>{"objects_dp\\fla.dp"});
+  EXPECT_EQ(Snapshot(install.game()), before);
+}
+
+TEST(CliPreviewTest, JsonListsWhatTheTextLists) {
+  struct Expected {
+    std::string path, unitType;
+    std::int64_t side;
+    std::string from, givenBy;
+  };
+  struct Case {
+    const char* side;
+    std::vector<Expected> profiles;
+  };
+  const Case cases[] = {
+      {"axis",
+       {{"objects_dp\\bunker.dp", "Bunker", 2, "mission", ""},
+        {"objects_dp\\fla.dp", "Flak Gun", 2, "own_misc_data", ""},
+        {"objects_dp\\flak.dp", "Flak Gun", 2, "earlier_profile", "fla.dp"},
+        {"ships\\yamato\\yamato.dp", "Yamato", 2, "own_misc_data", ""}}},
+      {"allied",
+       {{"objects_dp\\pillbox.dp", "Pillbox", 1, "mission", ""},
+        {"ships\\fletcher\\fletcher.dp", "Fletcher", 1, "mission", ""}}},
+  };
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    CliResult text = RunCli(Args(install, {"preview", c.side}));
+    CliResult json = RunCli(Args(install, {"--json", "preview", c.side}));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    const JsonValue report = JsonOf(json);
+    EXPECT_TRUE(report["ok"].boolean);
+    EXPECT_EQ(report["command"].string, "preview");
+    EXPECT_EQ(report["side"].string, c.side);
+    std::vector<PreviewLine> lines = ParsePreview(text.out);
+    ASSERT_EQ(report["profiles"].array.size(), c.profiles.size());
+    ASSERT_EQ(lines.size(), c.profiles.size());
+    for (std::size_t i = 0; i < c.profiles.size(); ++i) {
+      const JsonValue& profile = report["profiles"].array[i];
+      const Expected& expected = c.profiles[i];
+      SCOPED_TRACE(expected.path);
+      EXPECT_EQ(profile.keys, (std::vector<std::string>{
+                                  "path", "unit_type", "side", "side_from",
+                                  "side_given_by", "changed"}));
+      EXPECT_EQ(profile["path"].string, lines[i].path);
+      EXPECT_EQ(profile["path"].string, expected.path);
+      EXPECT_EQ(profile["unit_type"].string, expected.unitType);
+      EXPECT_EQ(profile["side"].number, expected.side);
+      EXPECT_EQ(profile["side_from"].string, expected.from);
+      if (expected.givenBy.empty())
+        EXPECT_EQ(profile["side_given_by"].kind, JsonValue::Kind::kNull);
+      else
+        EXPECT_EQ(profile["side_given_by"].string, expected.givenBy);
+      EXPECT_FALSE(profile["changed"].boolean);
+    }
+  }
+}
+
+// ---- -q and sides
+// -------------------------------------------------------------
+
+TEST(CliQuietTest, PrintsErrorsOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(const InstallFixture&)> prepare;
+    std::vector<std::string> command;
+    std::string err;  // {HINT}: the id list's line
+    int status;
+  };
+  const Case cases[] = {
+      {"first backup", nullptr, {"backup"}, "", 0},
+      {"second backup", BackedUp, {"backup"}, "", 0},
+      {"swap axis", BackedUp, {"swap", "axis"}, "", 0},
+      {"restore", BackedUp, {"restore"}, "", 0},
+      {"rebackup", BackedUp, {"rebackup"}, "", 0},
+      {"swap with a mission without units",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.WriteRaw("multiplayer.mis", "");
+       },
+       {"swap", "axis"},
+       "",
+       0},
+      {"swap without mission",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.Remove("multiplayer.mis");
+       },
+       {"swap", "axis"},
+       "Error: Unable to location multiplayer.mis file\n"
+       "Error: Error swapping to friendly Axis DP's.\n",
+       1},
+      {"swap with an unknown unit type",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         install.Write("tolvex/idlist.txt", "[CFS2]\n");
+       },
+       {"swap", "allied"},
+       "Error: Mission error, name of unit.0 unknown\n{HINT}"
+       "Error: Error swapping to friendly Allies DP's.\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    for (bool quietFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (quietFirst ? ", -q first" : ""));
+      InstallFixture install;
+      WriteSidesInstall(install);
+      if (c.prepare) c.prepare(install);
+      std::vector<std::string> args = c.command;
+      if (quietFirst) {
+        args = Args(install, args);
+        args.insert(args.begin(), "-q");
+      } else {
+        args.insert(args.begin(), "-q");
+        args = Args(install, args);
+      }
+      CliResult result = RunCli(args);
+      std::string err = c.err;
+      if (auto at = err.find("{HINT}"); at != std::string::npos)
+        err.replace(at, 6, IdListHint(install, 0, 6, false));
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, err);
+      EXPECT_EQ(result.status, c.status);
+      // Quiet, not idle.
+      EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
+    }
+  }
+  // status and preview still print what they were asked for.
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  EXPECT_EQ(RunCli(Args(install, {"-q", "status"})).out,
+            RunCli(Args(install, {"status"})).out);
+  EXPECT_EQ(RunCli(Args(install, {"-q", "preview", "axis"})).out,
+            RunCli(Args(install, {"preview", "axis"})).out);
+}
+
+TEST(CliSideTest, SidesAreTakenInAnyLetterCase) {
+  struct Case {
+    const char* side;
+    const char* lower;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"Axis", "axis", kAxisSwapped},
+      {"AXIS", "axis", kAxisSwapped},
+      {"aXiS", "axis", kAxisSwapped},
+      {"Allied", "allied", kAlliedSwapped},
+      {"ALLIED", "allied", kAlliedSwapped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    InstallFixture spelled, lower;
+    WriteSidesInstall(spelled);
+    WriteSidesInstall(lower);
+    BackedUp(spelled);
+    BackedUp(lower);
+    CliResult preview = RunCli(Args(spelled, {"preview", c.side}));
+    EXPECT_EQ(preview.status, 0);
+    EXPECT_EQ(preview.out, RunCli(Args(lower, {"preview", c.lower})).out);
+    CliResult swap = RunCli(Args(spelled, {"swap", c.side}));
+    EXPECT_EQ(swap.out, c.notice);
+    EXPECT_EQ(swap.err, "");
+    EXPECT_EQ(swap.status, 0);
+    ASSERT_EQ(RunCli(Args(lower, {"swap", c.lower})).status, 0);
+    EXPECT_FALSE(StrippedKeys(spelled.work()).empty());
+    EXPECT_EQ(StrippedKeys(spelled.work()), StrippedKeys(lower.work()));
+    EXPECT_EQ(ProfilesDifferingFromBackup(spelled.game()),
+              ProfilesDifferingFromBackup(lower.game()));
+  }
+}
+
+// ---- what the command line adds
+// -------------------------------------------------
+
+TEST(CliDialogCommandTest, AMissionWithoutUnitsStripsNothingAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::string mission;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"cut short", "[unit_type.0]\r\ntype_"},
+      {"binary", std::string("\x7f"
+                             "ELF\x02\x01\x01\0\0\xff\xfe\r\n[\0]",
+                             16)},
+      {"no unit sections", "[mission]\r\nname=Empty skies\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* side : {"axis", "allied"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + side);
+      InstallFixture install;
+      WriteSidesInstall(install);
+      BackedUp(install);
+      install.WriteRaw("multiplayer.mis", c.mission);
+      CliResult result = RunCli(Args(install, {"swap", side}), true);
+      const std::string warning = "Warning: " + ShownGame(install) +
+                                  "/multiplayer.mis lists no units, so "
+                                  "nothing was stripped\n";
+      // The dialog's notice, then the warning, in the program's order.
+      EXPECT_EQ(result.out,
+                (std::string(side) == "axis" ? kAxisSwapped : kAlliedSwapped) +
+                    warning);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_TRUE(ProfilesDifferingFromBackup(install.game()).empty());
+      EXPECT_TRUE(StrippedKeys(install.work()).empty());
+      // The warning goes to standard error.
+      CliResult split = RunCli(Args(install, {"swap", side}));
+      EXPECT_EQ(split.err, warning);
+    }
+  }
+}
+
+TEST(CliDialogCommandTest, AnUnknownUnitTypeNamesTheIdList) {
+  struct Case {
+    const char* name;
+    int edition;
+    std::function<void(const InstallFixture&)> write;
+    int unit, type;
+    bool idListMissing;
+    const char* section;
+  };
+  const auto cfs = [](const InstallFixture& install) {
+    install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true, 1));
+    install.Write("multiplayer.mis",
+                  "[unit_type.0]\ntype_id=1\nallegiance=2\nname=Bunker\n"
+                  "[unit.0]\ntype_id=1\n[unit.1]\ntype_id=9\nallegiance=2\n");
+  };
+  const Case cases[] = {
+      {"CFS2, no id list", 2,
+       [](const InstallFixture& install) {
+         WriteSidesInstall(install);
+         install.Remove("tolvex/idlist.txt");
+       },
+       0, 6, true, "CFS2"},
+      {"CFS2, the id list lacks the type", 2,
+       [](const InstallFixture& install) {
+         WriteSidesInstall(install);
+         install.Write("tolvex/idlist.txt", "[CFS2]\n7=Bunker\n[CFS]\n6=X\n");
+       },
+       0, 6, false, "CFS2"},
+      {"CFS, the id list has the type for CFS2 only", 1,
+       [cfs](const InstallFixture& install) {
+         cfs(install);
+         install.Write("tolvex/idlist.txt", "[CFS2]\n9=Bunker\n");
+       },
+       1, 9, false, "CFS"},
+      {"CFS, no id list", 1, cfs, 1, 9, true, "CFS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install(c.edition);
+    c.write(install);
+    BackedUp(install);
+    const std::string error = "Error: Mission error, name of unit." +
+                              std::to_string(c.unit) + " unknown\n";
+    const std::string hint =
+        IdListHint(install, c.unit, c.type, c.idListMissing, c.section);
+    CliResult swap = RunCli(Args(install, {"swap", "axis"}));
+    EXPECT_EQ(swap.err,
+              error + hint + "Error: Error swapping to friendly Axis DP's.\n");
+    EXPECT_EQ(swap.status, 1);
+    CliResult preview = RunCli(Args(install, {"preview", "allied"}));
+    EXPECT_EQ(preview.err, error + hint);
+    EXPECT_EQ(preview.status, 1);
+  }
+}
+
+// A failure names the file as the system writes it, with the usual cure:
+// never "<work>\..\objects_dp\bunker.dp".
+TEST(CliPathsTest, FailuresNameFilesInTheSystemsFormWithTheirCure) {
+  const std::string folderCure =
+      "A folder stands where the file should be: move or rename that folder";
+  struct Case {
+    const char* name;
+    // Returns a lock to hold while the command runs, if any.
+    std::function<Lock(const InstallFixture&)> prepare;
+    std::vector<std::string> command;
+    std::string err;  // {G}: the game folder, {W}: the work folder
+    int status;
+  };
+  const auto folderAt = [](const InstallFixture& install,
+                           const std::string& relative) {
+    install.Remove(relative);
+    fs::create_directories(install.game() / relative);
+  };
+  const Case cases[] = {
+      {"a folder in place of a live profile",
+       [&](const InstallFixture& install) {
+         BackedUp(install);
+         folderAt(install, "objects_dp/bunker.dp");
+         return Lock();
+       },
+       {"swap", "axis"},
+       "Error: Could not write {G}/objects_dp/bunker.dp\nIs a directory\n" +
+           folderCure + "\nError: Error swapping to friendly Axis DP's.\n",
+       1},
+      {"a folder in place of a ship profile",
+       [&](const InstallFixture& install) {
+         BackedUp(install);
+         folderAt(install, "ships/yamato/yamato.dp");
+         return Lock();
+       },
+       {"restore"},
+       "Error: Could not write {G}/ships/yamato/yamato.dp\nIs a directory\n" +
+           folderCure + "\nError: Error restoring original DP's.\n",
+       1},
+      {"a folder in place of the id list",
+       [&](const InstallFixture& install) {
+         BackedUp(install);
+         folderAt(install, "tolvex/idlist.txt");
+         return Lock();
+       },
+       {"swap", "axis"},
+       "Error: Could not read {W}/idlist.txt\nIs a directory\n" + folderCure +
+           "\nError: Error swapping to friendly Axis DP's.\n",
+       1},
+      {"a locked live profile",
+       [](const InstallFixture& install) {
+         BackedUp(install);
+         return LockProfile(install, "objects_dp/bunker.dp");
+       },
+       {"swap", "axis"},
+       "Error: Could not write {G}/objects_dp/bunker.dp\n{LOCKED}\n"
+       "Error: Error swapping to friendly Axis DP's.\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture install;
+    WriteSidesInstall(install);
+    const Lock lock = c.prepare(install);
+    if (lock && !lock->locked()) {
+      std::printf("skipped \"%s\": this system cannot lock a file\n", c.name);
+      continue;
+    }
+    CliResult result = RunCli(Args(install, c.command));
+    std::string err = c.err;
+    for (auto [mark, path] :
+         {std::pair<std::string, std::string>{"{G}", ShownGame(install)},
+          {"{W}", ShownWork(install)}})
+      if (auto at = err.find(mark); at != std::string::npos)
+        err.replace(at, mark.size(), path);
+    if (auto at = err.find("{LOCKED}"); at != std::string::npos)
+      err.replace(at, 8,
+                  ::geteuid() == 0
+                      ? "Operation not permitted\nThe file may be immutable "
+                        "(lsattr shows an i): clear that with chattr -i, as "
+                        "root"
+                      : "Permission denied\nMake the file and its folder "
+                        "writable for your user (chmod u+w), or run tolvex as "
+                        "the user who owns the game");
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.find('\\'), std::string::npos);
+    EXPECT_EQ(result.err.find("/../"), std::string::npos);
+  }
 }
 
 }  // namespace

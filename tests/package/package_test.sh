@@ -113,7 +113,8 @@ done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/tolvex-cli.1.gz" 2>/dev/null)
 for part in backup 'swap allied' 'swap axis' restore rebackup preview status \
   '-C DIR' '-q' '--json' '--help' '--version' '/?' 'EXIT STATUS' 'FILES' \
-  'tolvex.ini' 'idlist.txt' 'multiplayer.mis'; do
+  'tolvex.ini' 'idlist.txt' 'multiplayer.mis' 'JSON OUTPUT' 'agrees_with_state_file' \
+  'Mismatch:' 'changed/' 'any letter case'; do
   grep -qF -- "$part" <<<"$text" || fail "man tolvex-cli does not mention '$part'"
 done
 
@@ -136,6 +137,10 @@ cases=(
   "tolvex-cli swap |allied axis"
   "tolvex-cli swap a|allied axis"
   "tolvex-cli -q preview al|allied"
+  "tolvex-cli swap Ax|axis"
+  "tolvex-cli preview AL|allied"
+  "tolvex-cli --json |preview status"
+  "tolvex-cli -q --json s|status"
   "tolvex-cli swap axis |"
   "tolvex-cli restore |"
   "tolvex-cli status -|"

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <fstream>
@@ -104,6 +105,18 @@ void InstallFixture::WriteRaw(const std::string& relative,
 std::string InstallFixture::Read(const std::string& relative) const {
   std::ifstream in(game_ / relative, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string InstallFixture::WithShownPath(std::string message) const {
+  const std::size_t at = message.find("{W}");
+  if (at == std::string::npos) return message;
+  const std::size_t end = std::min(message.find('\n', at), message.size());
+  std::string formed = install_->workDir + message.substr(at + 3, end - at - 3);
+#if !defined(_WIN32)
+  std::replace(formed.begin(), formed.end(), '\\', '/');
+  formed = fs::path(formed).lexically_normal().string();
+#endif
+  return message.replace(at, end - at, formed);
 }
 
 bool InstallFixture::Exists(const std::string& relative) const {

@@ -64,6 +64,11 @@ class InstallFixture {
   // Writes bytes exactly as given.
   void WriteRaw(const std::string& relative, const std::string& bytes) const;
   std::string Read(const std::string& relative) const;
+  // A path formed from the work folder ("{W}\\..\\objects_dp\\a.dp" and
+  // the text after it up to a line break, in `message`) as a message shows
+  // it: on Windows as formed, elsewhere in the POSIX form
+  // (<game>/objects_dp/a.dp). Returns `message` with it replaced.
+  std::string WithShownPath(std::string message) const;
   bool Exists(const std::string& relative) const;
   void Remove(const std::string& relative) const;
 

@@ -15,6 +15,7 @@
 #include "app/profile_tool.h"
 #include "fake_dialog_view.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/system_disk.h"
 #include "support/fault_disk.h"
 #include "support/install_fixture.h"
@@ -468,8 +469,10 @@ TEST(DialogReBackupTest, UndeletableStateFileFailsAndKeepsTheOldBackup) {
   RunDialog(view, faults, install.work().string());
   EXPECT_EQ(view.log,
             (Log{Check(IDC_ALLIED), kShow,
-                 Error("Could not delete " + install.work().string() +
-                       "\\tolvex.ini\n" + testing_support::kInjectedFault),
+                 Error("Could not delete " +
+                       platform::DisplayPath(install.work().string() +
+                                             "\\tolvex.ini") +
+                       "\n" + testing_support::kInjectedFault),
                  Error("Error backing up DP's"),
                  Notice("Axis mission objects and\nships are now friendly.")}));
   EXPECT_FALSE(install.Exists("tolvex/backups/objects_dp/tank.dp"));

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_path.h"
 #include "platform/profile_files.h"
 #include "platform/system_disk.h"
+#include "platform/win32/system_text.h"
 #include "support/folder_contents.h"
 #include "support/scratch_folder.h"
 
@@ -48,20 +50,63 @@ TEST(Win32DiskTest, FailuresGiveTheSystemsReasonPlainly) {
   ExpectPlainReason(disk.Read(scratch.DiskPath("missing.ini"), bytes));
   ExpectPlainReason(disk.Remove(scratch.DiskPath("missing.ini")));
   ExpectPlainReason(disk.MakeFolder(scratch.DiskPath("missing/backups")));
-  // A folder is never removed, nor read, nor written as a file.
+  // A folder is never removed, nor read, nor written as a file; the
+  // system's reason is followed by the cure for a folder in a file's place.
+  const std::string folderInPlace =
+      platform::win32::SystemMessage(ERROR_ACCESS_DENIED) +
+      "\nA folder stands where the file should be: move or rename that "
+      "folder";
+  EXPECT_EQ(platform::win32::FolderInPlaceReason(), folderInPlace);
   const platform::Status removed = disk.Remove(scratch.DiskPath("backups"));
   ExpectPlainReason(removed);
-  EXPECT_EQ(removed.text(),
-            platform::win32::SystemMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(removed.text(), folderInPlace);
   ExpectPlainReason(disk.Read(scratch.DiskPath("backups"), bytes));
   EXPECT_EQ(disk.Replace(scratch.DiskPath("BACKUPS"), "x").text(),
-            platform::win32::SystemMessage(ERROR_ACCESS_DENIED));
+            folderInPlace);
+  EXPECT_EQ(
+      disk.Copy(scratch.DiskPath("missing.ini"), scratch.DiskPath("backups"))
+          .text(),
+      folderInPlace);
   EXPECT_TRUE(fs::is_directory(scratch.path() / "backups"));
   // "/" separators work as well.
   scratch.Write("objects_dp/c.cdp", "c");
   EXPECT_EQ(testing_support::Enumerate(
                 disk, (scratch.path() / "OBJECTS_DP").string() + "/*.cdp"),
             std::vector<std::string>{"c.cdp"});
+}
+
+// After the system's reason, the usual cure of a read-only file, a full or
+// write-protected disk, or a file another program holds; nothing made up
+// for the others. Paths are shown as the operations form them.
+TEST(Win32DiskTest, ReasonsWithAUsualCureSayIt) {
+  struct Case {
+    DWORD code;
+    const char* cure;  // a part of the second line; null: no second line
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, "Read-only"},
+      {ERROR_WRITE_PROTECT, "write-protected"},
+      {ERROR_DISK_FULL, "free some space"},
+      {ERROR_HANDLE_DISK_FULL, "free some space"},
+      {ERROR_SHARING_VIOLATION, "close it"},
+      {ERROR_FILE_NOT_FOUND, nullptr},
+      {ERROR_PATH_NOT_FOUND, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string reason = platform::win32::FailureReason(c.code);
+    const std::size_t lineBreak = reason.find('\n');
+    EXPECT_EQ(reason.substr(0, lineBreak),
+              platform::win32::SystemMessage(c.code));
+    if (!c.cure) {
+      EXPECT_EQ(lineBreak, std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_NE(lineBreak, std::string::npos);
+    EXPECT_NE(reason.find(c.cure, lineBreak), std::string::npos) << reason;
+    EXPECT_NE(reason.back(), '.');
+  }
+  const char* formed = "C:\\Games\\CFS2\\tolvex\\..\\objects_dp\\bunker.dp";
+  EXPECT_EQ(platform::DisplayPath(formed), formed);
 }
 
 TEST(Win32DiskTest, AFailedMoveLeavesTheFileAndNoTemporaryFile) {
@@ -123,7 +168,8 @@ TEST(Win32DiskTest, AReadOnlyFileIsNotRemovedEither) {
   const platform::Status removed = disk.Remove(readOnly);
   ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(removed.text(),
-            platform::win32::SystemMessage(ERROR_ACCESS_DENIED));
+            platform::win32::FailureReason(ERROR_ACCESS_DENIED));
+  EXPECT_NE(removed.text().find("Read-only"), std::string::npos);
   EXPECT_EQ(scratch.Read("objects_dp/readonly.dp"), "old");
 }
 

@@ -1,0 +1,58 @@
+// Classifying the live profiles and listing the kept copies. A swap or
+// restore leaves a live profile as its backup copy or as that copy stripped;
+// anything else was put there by someone else.
+#include "cli/live_profiles.h"
+
+#include "install/layout.h"
+#include "profiles/strip_decision.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kChangedFolder = "changed";
+// Deeper than the kept copies go (changed\ships\<ship>\<profile>), and a
+// stop for a folder that leads back into itself.
+constexpr int kMaxDepth = 8;
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+void ListKept(platform::Disk& disk, const std::string& folder,
+              const std::string& relative, int depth,
+              std::vector<std::string>& kept) {
+  for (const platform::Entry& entry : disk.List(folder + "\\*")) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string path = relative + "\\" + entry.name;
+    if (entry.kind == platform::EntryKind::kFile)
+      kept.push_back(path);
+    else if (entry.kind == platform::EntryKind::kFolder && depth < kMaxDepth)
+      ListKept(disk, folder + "\\" + entry.name, path, depth + 1, kept);
+  }
+}
+
+}  // namespace
+
+LiveProfile LookAtLiveProfile(platform::Disk& disk,
+                              const BackedUpProfile& profile) {
+  std::string saved, live;
+  if (platform::Status s = disk.Read(profile.savedPath, saved); !s.ok())
+    return {LiveState::kUnknown,
+            "backup copy unreadable: " + FirstLine(s.text())};
+  if (platform::Status s = disk.Read(profile.livePath, live); !s.ok()) {
+    if (!disk.Exists(profile.livePath)) return {LiveState::kMissing, "missing"};
+    return {LiveState::kMissing, "unreadable: " + FirstLine(s.text())};
+  }
+  if (live == saved) return {LiveState::kAsBackedUp, {}};
+  if (live == StripGunstations(saved)) return {LiveState::kStripped, {}};
+  return {LiveState::kChanged, {}};
+}
+
+std::vector<std::string> KeptCopies(Install& install) {
+  std::vector<std::string> kept;
+  ListKept(install.disk, install.Place(kChangedFolder), kChangedFolder, 0,
+           kept);
+  return kept;
+}
+
+}  // namespace cli

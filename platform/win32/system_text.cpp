@@ -1,0 +1,59 @@
+// Paths shown as Windows writes them, and the reasons of failed calls with
+// their usual cures. Cures end without a full stop, as the reasons do.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/win32/system_text.h"
+
+#include "platform/display_path.h"
+#include "platform/win32/win32_disk.h"
+
+namespace platform {
+namespace win32 {
+namespace {
+
+const char* CureFor(unsigned long code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+      return "Clear Read-only in the file's Properties, or, for a game under "
+             "Program Files, run tolvex as administrator";
+    case ERROR_WRITE_PROTECT:
+      return "The disk is write-protected: copy the game to a writable disk";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "The disk is full: free some space, then run the command again";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Another program (the game?) holds the file open: close it, "
+             "then run the command again";
+    default:
+      return nullptr;
+  }
+}
+
+std::string WithCure(std::string reason, const char* cure) {
+  if (cure) {
+    reason += '\n';
+    reason += cure;
+  }
+  return reason;
+}
+
+}  // namespace
+
+std::string FailureReason(unsigned long code) {
+  return WithCure(SystemMessage(code), CureFor(code));
+}
+
+std::string FolderInPlaceReason() {
+  return WithCure(SystemMessage(ERROR_ACCESS_DENIED),
+                  "A folder stands where the file should be: move or rename "
+                  "that folder");
+}
+
+}  // namespace win32
+
+std::string DisplayPath(std::string_view path) { return std::string(path); }
+
+}  // namespace platform
