@@ -1,7 +1,9 @@
 // Keeping changed live profiles in the work folder's "changed" folder.
 #include "profiles/changed_profiles.h"
 
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "install/layout.h"
@@ -25,20 +27,20 @@ std::string KeptName(const std::string& fileName, int n) {
          fileName.substr(dot);
 }
 
-// Whether `name` is one of the kept names of `fileName`, ignoring case.
-bool IsKeptName(const std::string& name, const std::string& fileName) {
-  const std::string folded = platform::FoldedName(name);
-  const std::string file = platform::FoldedName(fileName);
-  if (folded == file) return true;
-  const std::size_t dot = file.size() - 3;
-  const std::string head = file.substr(0, dot) + " (";
-  const std::string tail = ")" + file.substr(dot);
-  if (folded.size() <= head.size() + tail.size() || !folded.starts_with(head) ||
-      !folded.ends_with(tail))
-    return false;
-  for (std::size_t i = head.size(); i < folded.size() - tail.size(); ++i)
-    if (folded[i] < '0' || folded[i] > '9') return false;
-  return true;
+// The folded file name of the profile whose kept copy `folded` (a folded
+// name) may be, besides its own: "BUNKER (2).DP" may keep "BUNKER.DP".
+// Empty when the name has no " (<digits>)" before its last three
+// characters.
+std::string NumberedFrom(const std::string& folded) {
+  if (folded.size() < 3) return {};
+  const std::size_t ext = folded.size() - 3;
+  if (ext < 4 || folded[ext - 1] != ')') return {};
+  std::size_t open = ext - 1;
+  while (open > 0 && folded[open - 1] >= '0' && folded[open - 1] <= '9') --open;
+  if (open == ext - 1 || open < 2 || folded[open - 1] != '(' ||
+      folded[open - 2] != ' ')
+    return {};
+  return folded.substr(0, open - 2) + folded.substr(ext);
 }
 
 // The folders a kept copy of `profile` goes in, outermost first.
@@ -88,48 +90,73 @@ bool ChangedSinceBackup(std::string_view live, const std::string& saved) {
   return live != StripGunstations(saved);
 }
 
-Status KeepChangedProfile(Install& install, const BackedUpProfile& profile,
-                          std::string_view bytes) {
-  platform::Disk& disk = install.disk;
-  std::vector<std::string> folders;
-  if (Status s = KeptFolders(install, profile, folders); !s.ok()) return s;
-  for (const std::string& folder : folders) {
-    if (Status s = disk.MakeFolder(folder); !s.ok())
-      return FileFailure(kCaption, "Could not create", folder, s.text());
-  }
-  const std::string& folder = folders.back();
+void KeptProfiles::Add(Folder& folder, const std::string& name) {
+  const std::string folded = platform::FoldedName(name);
+  folder.taken.insert(folded);
+  folder.copies[folded].push_back(name);
+  if (std::string from = NumberedFrom(folded); !from.empty())
+    folder.copies[from].push_back(name);
+}
 
-  // The names taken in the folder; a kept copy that holds these bytes
-  // already keeps them.
+Status KeptProfiles::Open(const BackedUpProfile& profile, Folder*& folder) {
+  const std::string key = platform::FoldedName(profile.shipFolder);
+  if (auto it = folders_.find(key); it != folders_.end()) {
+    folder = &it->second;
+    return {};
+  }
+  std::vector<std::string> paths;
+  if (Status s = KeptFolders(install_, profile, paths); !s.ok()) return s;
+  for (const std::string& path : paths) {
+    if (Status s = install_.disk.MakeFolder(path); !s.ok())
+      return FileFailure(kCaption, "Could not create", path, s.text());
+  }
   std::string pattern;
-  if (Status s = FormatPath(pattern, kCaption, "%s\\*.dp", folder.c_str());
+  if (Status s =
+          FormatPath(pattern, kCaption, "%s\\*.dp", paths.back().c_str());
       !s.ok())
     return s;
-  std::set<std::string> taken;
-  for (const platform::Entry& entry : disk.List(pattern)) {
-    taken.insert(platform::FoldedName(entry.name));
-    if (entry.kind != platform::EntryKind::kFile ||
-        !IsKeptName(entry.name, profile.fileName))
-      continue;
-    // One that cannot be read is taken, and holds other bytes for all we
-    // know.
-    std::string path, kept;
-    if (FormatBounded(path, kMaxPath, "%s\\%s", folder.c_str(),
-                      entry.name.c_str()) &&
-        disk.Read(path, kept).ok() && kept == bytes)
-      return {};
+  Folder listed;
+  listed.path = paths.back();
+  for (const platform::Entry& entry : install_.disk.List(pattern)) {
+    if (entry.kind == platform::EntryKind::kFile) {
+      Add(listed, entry.name);
+    } else {
+      listed.taken.insert(platform::FoldedName(entry.name));
+    }
+  }
+  folder = &folders_.emplace(key, std::move(listed)).first->second;
+  return {};
+}
+
+Status KeptProfiles::Keep(const BackedUpProfile& profile,
+                          std::string_view bytes) {
+  Folder* folder = nullptr;
+  if (Status s = Open(profile, folder); !s.ok()) return s;
+
+  // A kept copy that holds these bytes already keeps them; one that cannot
+  // be read holds other bytes for all we know.
+  auto copies = folder->copies.find(platform::FoldedName(profile.fileName));
+  if (copies != folder->copies.end()) {
+    for (const std::string& name : copies->second) {
+      std::string path, kept;
+      if (FormatBounded(path, kMaxPath, "%s\\%s", folder->path.c_str(),
+                        name.c_str()) &&
+          install_.disk.Read(path, kept).ok() && kept == bytes)
+        return {};
+    }
   }
 
   for (int n = 1;; ++n) {
     const std::string name = KeptName(profile.fileName, n);
-    if (taken.count(platform::FoldedName(name))) continue;
+    if (folder->taken.count(platform::FoldedName(name))) continue;
     std::string path;
-    if (Status s =
-            FormatPath(path, kCaption, "%s\\%s", folder.c_str(), name.c_str());
+    if (Status s = FormatPath(path, kCaption, "%s\\%s", folder->path.c_str(),
+                              name.c_str());
         !s.ok())
       return s;
-    if (Status s = disk.Replace(path, bytes); !s.ok())
+    if (Status s = install_.disk.Replace(path, bytes); !s.ok())
       return FileFailure(kCaption, "Could not write", path, s.text());
+    Add(*folder, name);
     return {};
   }
 }

@@ -3,8 +3,11 @@
 // folder before a swap or restore puts the backup back over them.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/install.h"
 #include "platform/status.h"
@@ -29,13 +32,37 @@ platform::Status ReadLiveProfile(Install& install,
 // swap or restore leaves.
 bool ChangedSinceBackup(std::string_view live, const std::string& saved);
 
-// Keeps `bytes`, the changed live profile of `profile`, at its path in the
-// game folder under the work folder's "changed" folder
-// (changed\objects_dp\bunker.dp, changed\ships\kagero\kagero.dp), or, when
-// that name holds other bytes, under the first free "bunker (2).dp",
-// "bunker (3).dp", ... Writes nothing when a kept copy of the profile holds
-// these bytes already. Fails, naming the file or folder and saying why,
-// when the copy cannot be made; the profile must then not be replaced.
-platform::Status KeepChangedProfile(Install& install,
-                                    const BackedUpProfile& profile,
-                                    std::string_view bytes);
+// The work folder's "changed" folders as one run keeps profiles in them.
+// Each folder is made and listed once, on its first kept profile, and the
+// run adds what it keeps to what it listed: a run that keeps many profiles
+// costs in proportion to them.
+class KeptProfiles {
+ public:
+  explicit KeptProfiles(Install& install) : install_(install) {}
+  KeptProfiles(const KeptProfiles&) = delete;
+  KeptProfiles& operator=(const KeptProfiles&) = delete;
+
+  // Keeps `bytes`, the changed live profile of `profile`, at its path in
+  // the game folder under the work folder's "changed" folder
+  // (changed\objects_dp\bunker.dp, changed\ships\kagero\kagero.dp), or,
+  // when that name holds other bytes, under the first free "bunker (2).dp",
+  // "bunker (3).dp", ... Writes nothing when a kept copy of the profile
+  // holds these bytes already. Fails, naming the file or folder and saying
+  // why, when the copy cannot be made; the profile must then not be
+  // replaced.
+  platform::Status Keep(const BackedUpProfile& profile, std::string_view bytes);
+
+ private:
+  struct Folder {
+    std::string path;
+    std::set<std::string> taken;  // every name listed or written, folded
+    // The files that may be kept copies of a profile, by the profile's
+    // folded file name: "BUNKER.DP" holds bunker.dp, bunker (2).dp, ...
+    std::map<std::string, std::vector<std::string>> copies;
+  };
+  platform::Status Open(const BackedUpProfile& profile, Folder*& folder);
+  static void Add(Folder& folder, const std::string& name);
+
+  Install& install_;
+  std::map<std::string, Folder> folders_;  // by the folded ship folder
+};

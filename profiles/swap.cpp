@@ -42,6 +42,7 @@ struct Run {
   SwapReport& report;
   std::string stateFile;  // I
   UnitTypeTable table;
+  KeptProfiles kept;
 };
 
 // The step before a live profile is replaced: when it has changed since the
@@ -59,8 +60,7 @@ Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
     replace = false;
     return {};
   }
-  if (Status s = KeepChangedProfile(run.install, profile, live.bytes); !s.ok())
-    return s;
+  if (Status s = run.kept.Keep(profile, live.bytes); !s.ok()) return s;
   ++run.report.keptChanged;
   return {};
 }
@@ -121,7 +121,7 @@ Status Swap(Install& install, int mode, SwapReport& report,
     return Fail("Invalid backup of DP's, INI file not found");
 
   const WritingMark mark(install);
-  Run run{install, mode, changed, report, {}, {}};
+  Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
   if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
                             install.workDir.c_str(), kStateFile);
       !s.ok())

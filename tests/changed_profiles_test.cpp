@@ -318,6 +318,36 @@ TEST_P(ChangedProfileTest, IsNotReplacedWhenItCannotBeKept) {
   }
 }
 
+// A run that keeps many profiles lists each "changed" folder once, however
+// many it keeps there, so that its cost grows with them and no faster.
+TEST_P(ChangedProfileTest, EachKeptFolderIsListedOnce) {
+  TestGame game(GetParam());
+  WriteInstall(game);
+  for (int i = 0; i < 20; ++i)
+    game.Write("objects_dp/gun" + std::to_string(i) + ".dp",
+               InstallFixture::Profile(true));
+  testing_support::FaultDisk disk(game.disk());
+  MessageRecorder shown;
+  ProfileTool tool(disk, shown);
+  ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+  for (const auto& [path, bytes] : game.Files()) {
+    if (path.starts_with("objects_dp/") || path.starts_with("ships/kagero/"))
+      if (path.ends_with(".dp")) game.WriteRaw(path, bytes + "x=1\r\n");
+  }
+  disk.ClearCalls();
+  EXPECT_TRUE(tool.Swap(Restore));
+  EXPECT_EQ(tool.lastSwap().keptChanged, 23);
+  std::vector<std::string> listed;
+  for (const std::string& path :
+       testing_support::PathsOf(disk, testing_support::DiskOp::kList))
+    if (path.find("changed") != std::string::npos)
+      listed.push_back(
+          testing_support::Slashed(path.substr(path.find("changed"))));
+  EXPECT_EQ(listed,
+            (Lines{"changed/objects_dp/*.dp", "changed/ships/kagero/*.dp"}));
+  EXPECT_EQ(game.Files().count("tolvex/changed/objects_dp/gun19.dp"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, ChangedProfileTest,
                          testing::Values(Backend::kSystem, Backend::kMemory),
                          [](const auto& info) {
