@@ -71,12 +71,12 @@ std::string DisplayPath(std::string_view path) {
     }
     steps.push_back(step);
   }
-  std::string shown = absolute ? "/" : "";
+  if (steps.empty()) return absolute ? "/" : ".";
+  std::string shown;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (i > 0) shown += '/';
+    if (i > 0 || absolute) shown += '/';
     shown += steps[i];
   }
-  if (shown.empty()) shown = ".";
   return shown;
 }
 
