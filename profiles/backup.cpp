@@ -84,6 +84,22 @@ bool LeavesShipFolder(const char* sim) {
   return std::strpbrk(sim, "\\/:") != nullptr;
 }
 
+// Copies the gun-carrying profile `source` to its backup `copy`, unless it
+// is one tolvex stripped and the copy already stands for it.
+Status BackUpProfile(Install& install, const std::string& source,
+                     const std::string& copy, bool stripped,
+                     StrippedCopies& strippedCopies) {
+  bool keep = false;
+  if (Status s =
+          KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
+      !s.ok())
+    return s;
+  if (keep) return {};
+  if (Status s = install.disk.Copy(source, copy); !s.ok())
+    return SeamFailure("Could not back up " + platform::DisplayPath(source), s);
+  return {};
+}
+
 Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
   const char* w = install.workDir.c_str();
   std::string pattern;
@@ -107,15 +123,10 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
                               kBackupObjectsDir, name);
         !s.ok())
       return s;
-    bool keep = false;
     if (Status s =
-            KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
+            BackUpProfile(install, source, copy, stripped, strippedCopies);
         !s.ok())
       return s;
-    if (keep) continue;
-    if (Status s = install.disk.Copy(source, copy); !s.ok())
-      return SeamFailure("Could not back up " + platform::DisplayPath(source),
-                         s);
   }
   return {};
 }
@@ -169,15 +180,10 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
     if (folderPending && !install.disk.MakeFolder(folder).ok())
       return Fail("Error creating a backup ship subfolder");
     folderPending = false;
-    bool keep = false;
     if (Status s =
-            KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
+            BackUpProfile(install, profile, copy, stripped, strippedCopies);
         !s.ok())
       return s;
-    if (keep) continue;
-    if (Status s = install.disk.Copy(profile, copy); !s.ok())
-      return SeamFailure("Could not back up " + platform::DisplayPath(profile),
-                         s);
   }
 }
 
