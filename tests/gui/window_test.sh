@@ -53,9 +53,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, on a free number that Xvfb picks itself.
+# A display of our own, on a free number that Xvfb picks itself. -noreset:
+# by default the server resets when its last client leaves, and a program
+# that connects during the reset gets "Can't open display" (the window
+# starts here come one after another, with no client in between).
 exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 read -r -t 20 display <&3 || true
@@ -378,6 +381,9 @@ if command -v compare >/dev/null; then
 fi
 
 if [ "$failures" -ne 0 ]; then
+  echo "What the programs printed, sanitizer summaries left out:"
+  grep -v -e '^---' -e '^Suppressions used' -e 'count *bytes template' \
+    -e 'libfontconfig' -e '^$' "$out/tolvex.log" | tail -20
   echo "$failures check(s) failed; screenshots and logs in $out"
   exit 1
 fi

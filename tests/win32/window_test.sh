@@ -47,7 +47,7 @@ state="$work/tolvex.ini"
 # 1024 x 768, the size Wine gives its desktop when the prefix's first
 # program (a test started in parallel) has no display: windows are placed on
 # that desktop, so the screen must be the same.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$scratch/display" \
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$scratch/display" \
   2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
