@@ -180,9 +180,14 @@ Status BackupGameProfiles(Install& install, int showNotice,
       !install.disk.MakeFolder(install.Place(kBackupShipsDir)).ok())
     return Fail("Could not create BACKUP\\SHIPS folder");
 
-  if (Status s = BackUpObjectProfiles(install); !s.ok()) return s;
-  if (install.edition == kEditionCfs2) {
-    if (Status s = BackUpShipProfiles(install); !s.ok()) return s;
+  {
+    // The copies in one batch, durable before the state file records them.
+    platform::DiskBatch copies(install.disk);
+    if (Status s = BackUpObjectProfiles(install); !s.ok()) return s;
+    if (install.edition == kEditionCfs2) {
+      if (Status s = BackUpShipProfiles(install); !s.ok()) return s;
+    }
+    if (Status s = CommitWrites(copies, kCaption); !s.ok()) return s;
   }
 
   std::string state;
@@ -190,10 +195,12 @@ Status BackupGameProfiles(Install& install, int showNotice,
                             kStateFile);
       !s.ok())
     return s;
+  platform::DiskBatch stateFile(install.disk);
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
     return SeamFailure("Could not write " + state, s);
+  if (Status s = CommitWrites(stateFile, kCaption); !s.ok()) return s;
 
   if (report) report->backedUpNow = true;
   if (showNotice == 1)

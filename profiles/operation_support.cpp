@@ -40,3 +40,10 @@ platform::Status FileFailure(const char* caption, const char* action,
     return platform::Status::Failure(message, caption);
   return platform::Status::Failure(std::string(action) + " a file", caption);
 }
+
+platform::Status CommitWrites(platform::DiskBatch& batch, const char* caption) {
+  std::string failed;
+  if (platform::Status s = batch.Commit(&failed); !s.ok())
+    return FileFailure(caption, "Could not write", failed, s.text());
+  return {};
+}

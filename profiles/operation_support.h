@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/bounded_format.h"
+#include "platform/disk.h"
 #include "platform/status.h"
 
 // Formats a path into `out`; when it would not fit, a failure under
@@ -20,3 +21,7 @@ platform::Status FormatPath(std::string& out, const char* caption,
 platform::Status FileFailure(const char* caption, const char* action,
                              const std::string& path,
                              const std::string& reason);
+
+// Commits `batch`: what the run staged goes in place, durably. A failure
+// names the file that could not be written, under `caption`.
+platform::Status CommitWrites(platform::DiskBatch& batch, const char* caption);
