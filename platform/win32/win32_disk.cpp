@@ -184,11 +184,31 @@ bool FlushDataOnly(HANDLE file) {
   return flushEx && flushEx(file, kFileDataOnly, nullptr, 0, &status) >= 0;
 }
 
-// Opens a finished temporary to flush it.
+// Opens a finished temporary to flush it. Flushing needs write access,
+// which a read-only file refuses: CopyFileA gives the copy of a read-only
+// profile that attribute, so it is lifted for the open, and put back.
 HANDLE OpenToFlush(const char* path) {
-  return ::CreateFileA(path, GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto open = [path] {
+    return ::CreateFileA(path, GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  };
+  HANDLE file = open();
+  if (file != INVALID_HANDLE_VALUE) return file;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesA(path);
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_READONLY) ||
+      !::SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  file = open();
+  const DWORD opened = ::GetLastError();
+  ::SetFileAttributesA(path, attributes);
+  ::SetLastError(opened);
+  return file;
 }
 
 // Flushes the file `path` whole: its data, its metadata, the volume's log
