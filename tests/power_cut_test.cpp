@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,11 @@ struct Durable {
   PowerCut cut;
 };
 
+void PrintTo(const Durable& durable, std::ostream* out) {
+  *out << Name(durable.operation)
+       << (durable.cut == PowerCut::kAllLost ? ", all lost" : ", names kept");
+}
+
 class PowerCutTest : public testing::TestWithParam<Durable> {};
 
 TEST_P(PowerCutTest, NoCutDamagesAProfileOrTheBackup) {
@@ -252,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(EveryOperationAndCut, PowerCutTest,
 
 // ---- Without flushes, as the backends wrote before: the check finds damage
 // ---
+
+void PrintTo(Operation operation, std::ostream* out) {
+  *out << Name(operation);
+}
 
 class UnflushedPowerCutTest : public testing::TestWithParam<Operation> {};
 
