@@ -3,11 +3,12 @@
 # a plain recursive copy of the same files (hyperfine), measures the peak
 # memory of each (/usr/bin/time), and prints medians and ratios against the
 # targets; then the swap and restore once more with every live profile edited,
-# so that all of them are written. Installs hyperfine and time on Debian when
-# they are missing.
+# so that all of them are written, against a copy over an existing copy; then
+# counts a swap's flush calls and the time spent in them (strace). Installs
+# hyperfine, time and strace on Debian when they are missing.
 #
 #   bench/bench.sh [--small] [--runs N] [--build DIR] [--dir DIR] [--keep]
-#                  [--on-disk] [--check]
+#                  [--in-cache] [--check]
 #
 #   --small     a tenth of the default install, for CI (figures are rough)
 #   --runs N    timed runs per command (default 10, 3 with --small)
@@ -16,10 +17,10 @@
 #   --dir DIR   where to generate the install (default a fresh folder under
 #               ${TMPDIR:-/tmp}); the copies are made beside it
 #   --keep      keep the generated files
-#   --on-disk   write each run's starting copy out to disk first (sync), so
-#               the profiles a run replaces are on disk, as a player's are;
-#               the default leaves them in the page cache, which times the
-#               program rather than the disk's freeing of replaced files
+#   --in-cache  leave each run's starting copy in the page cache, unwritten;
+#               by default it is written out first (sync), as a player's
+#               files are on disk: tolvex-cli's barriers would otherwise
+#               write out the whole copy the preparation left behind
 #   --check     exit 1 when a target is missed (timings vary between machines;
 #               CI only checks that the script runs)
 set -euo pipefail
@@ -27,7 +28,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib/common.sh
 source tools/lib/common.sh
 
-small=0 runs="" build=build/default dir="" keep=0 check=0 on_disk=0
+small=0 runs="" build=build/default dir="" keep=0 check=0 on_disk=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) small=1 ;;
@@ -35,16 +36,16 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift ;;
     --dir) dir="$2"; shift ;;
     --keep) keep=1 ;;
-    --on-disk) on_disk=1 ;;
+    --in-cache) on_disk=0 ;;
     --check) check=1 ;;
-    -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 [ -n "$runs" ] || runs=$([ "$small" = 1 ] && echo 3 || echo 10)
 
-need_packages hyperfine time
+need_packages hyperfine time strace
 
 cli=$(realpath "$build/cli/tolvex-cli")
 gen=$(realpath "$build/bench/tolvex-gen-install")
@@ -89,10 +90,15 @@ edit_profiles "$dir/swapped-edited"
 cat >"$dir/reset" <<EOF
 #!/bin/sh
 # reset STATE: the install to time becomes a copy of STATE; reset copy:
-# the plain copy gets an empty folder to copy into.
+# the plain copy gets an empty folder to copy into; reset over: a folder
+# holding a copy of the backup tree already, to copy over.
 set -e
 rm -rf "$dir/game" "$dir/copy"
-if [ "\$1" = copy ]; then mkdir "$dir/copy"; else cp -a "$dir/\$1" "$dir/game"; fi
+case "\$1" in
+  copy) mkdir "$dir/copy" ;;
+  over) mkdir "$dir/copy"; cp -a "$dir/backed/tolvex/backups" "$dir/copy" ;;
+  *) cp -a "$dir/\$1" "$dir/game" ;;
+esac
 $([ "$on_disk" = 1 ] && echo sync)
 EOF
 chmod +x "$dir/reset"
@@ -107,6 +113,8 @@ hyperfine --style basic -N --warmup 1 --runs "$runs" \
   "cp -r $dir/fresh/objects_dp $dir/fresh/ships $dir/copy" \
   -n "backup" -p "$dir/reset fresh" "$cli -C $work backup" \
   -n "cp -r backups" -p "$dir/reset copy" \
+  "cp -r $dir/backed/tolvex/backups $dir/copy" \
+  -n "cp -r backups (over)" -p "$dir/reset over" \
   "cp -r $dir/backed/tolvex/backups $dir/copy" \
   -n "swap axis" -p "$dir/reset backed" "$cli -C $work swap axis" \
   -n "restore" -p "$dir/reset swapped" "$cli -C $work restore" \
@@ -128,6 +136,23 @@ peak() { # STATE COMMAND... -> kilobytes
 rss_backup=$(peak fresh backup)
 rss_swap=$(peak backed swap axis)
 rss_restore=$(peak swapped restore)
+
+# ---- Flushes ---------------------------------------------------------------
+
+say "Flush calls of a swap, and the time spent in them (strace -T)"
+flushes() { # STATE COMMAND... -> "calls milliseconds"
+  local state=$1
+  shift
+  "$dir/reset" "$state"
+  strace -f -qq --seccomp-bpf -T -o "$dir/flushes" \
+    -e trace=fsync,fdatasync,syncfs,sync,sync_file_range \
+    "$cli" -C "$work" "$@" >/dev/null
+  awk -F"<" '/= 0 </ { n++; s += $NF } END { printf "%d %.1f\n", n, s * 1000 }' \
+    "$dir/flushes"
+}
+read -r flush_swap flush_swap_ms < <(flushes backed swap axis)
+read -r flush_edited flush_edited_ms < <(flushes backed-edited swap axis)
+read -r flush_backup flush_backup_ms < <(flushes fresh backup)
 
 # ---- Report ----------------------------------------------------------------
 
@@ -164,11 +189,15 @@ printf '%-21s %12s  %-22s %11s  %6s  %-13s %6s  %s\n' \
 row backup "cp -r objects_dp ships" 1.5 "$rss_backup"
 row "swap axis" "cp -r backups" 1.5 "$rss_swap"
 row restore "cp -r backups" 1.3 "$rss_restore"
-row "swap axis (edited)" "cp -r backups" - -
-row "restore (edited)" "cp -r backups" - -
+row "swap axis (edited)" "cp -r backups (over)" 1.5 -
+row "restore (edited)" "cp -r backups (over)" - -
 echo "(edited: every live profile changed since the backup, so that each"
 echo " one is written; otherwise a profile already as it would be written is"
-echo " left untouched)"
+echo " left untouched; (over): copied over a copy already there)"
+echo "flush calls: swap $flush_swap ($flush_swap_ms ms in them)," \
+  "swap (edited) $flush_edited ($flush_edited_ms ms)," \
+  "backup $flush_backup ($flush_backup_ms ms)"
+echo "(starting files $([ "$on_disk" = 1 ] && echo "on disk" || echo "in the page cache, unwritten"))"
 echo "(time: wall-clock medians; cpu: the ratio of mean user + system time,"
 echo " steadier than wall time on a busy machine; targets apply to time)"
 

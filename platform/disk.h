@@ -84,6 +84,80 @@ class Disk {
   // Creates the folder `path`; a name that exists already, of any kind,
   // counts as success.
   virtual Status MakeFolder(std::string_view path) = 0;
+
+  // ---- Durability ----------------------------------------------------------
+  //
+  // A power cut or a crash of the machine loses what the file system has not
+  // yet written to the device, bytes and renames alike: a file renamed into
+  // place before its bytes reached the device can come back empty or short.
+  // So a file put in place by rename (a live profile, a backup copy, the
+  // state file) always holds durable bytes when it is renamed. Flushing waits
+  // for the device, so a run's writes go in a batch: every temporary written
+  // first, one barrier makes them all durable, the renames follow in order,
+  // and a second barrier makes the renames durable.
+  //
+  // Outside a batch, Replace and Copy flush their temporary before renaming
+  // it (a file without bytes has nothing to flush), and the rename becomes
+  // durable with the next barrier: what must be durable goes in a batch.
+
+  // From now on Replace and Copy write and close their temporaries but hold
+  // the renames that would put them in place, until CommitBatch; a batch
+  // begun inside another joins it. Within a batch, Read, Stamp, CanRead and
+  // Exists of a path spelled exactly as a staged Replace or Copy spelled it
+  // see the staged file, and Replace compares with it; List does not show a
+  // staged file under its new name. Remove and MakeFolder act at once.
+  virtual void BeginBatch() = 0;
+
+  // Ends the batch (the outermost one: an inner one only returns ok): makes
+  // every staged temporary durable, puts them in place in the order they
+  // were staged, then makes those renames durable, so that once it returns
+  // ok everything the batch wrote is on the device. A failure stops it
+  // there: a failed first barrier puts nothing in place; a failed rename
+  // puts nothing after it in place; every temporary not put in place is
+  // removed, and the renames made are still made durable. `failedPath`,
+  // when given, gets the path of the file that could not be written, as its
+  // Replace or Copy spelled it.
+  virtual Status CommitBatch(std::string* failedPath) = 0;
+
+  // Ends the batch without putting anything in place: every staged
+  // temporary is removed. For a batch that cannot be committed.
+  virtual void AbandonBatch() noexcept = 0;
+};
+
+// A batch for the lifetime of a scope: begun on construction, committed by
+// Commit(), or by the destructor when a failure or an exception leaves the
+// scope first, so that what a run staged before it failed is in place
+// before the failure is shown.
+class DiskBatch {
+ public:
+  explicit DiskBatch(Disk& disk) : disk_(&disk) { disk.BeginBatch(); }
+  ~DiskBatch() {
+    if (!disk_) return;
+    try {
+      (void)disk_->CommitBatch(nullptr);
+    } catch (...) {
+      disk_->AbandonBatch();
+    }
+  }
+  DiskBatch(const DiskBatch&) = delete;
+  DiskBatch& operator=(const DiskBatch&) = delete;
+
+  // Commits once; a second call returns ok. Should the commit throw (out of
+  // memory), the batch is abandoned: nothing stays staged.
+  Status Commit(std::string* failedPath = nullptr) {
+    Disk* disk = disk_;
+    disk_ = nullptr;
+    if (!disk) return Status();
+    try {
+      return disk->CommitBatch(failedPath);
+    } catch (...) {
+      disk->AbandonBatch();
+      throw;
+    }
+  }
+
+ private:
+  Disk* disk_;
 };
 
 }  // namespace platform

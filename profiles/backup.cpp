@@ -249,11 +249,16 @@ Status BackupGameProfiles(Install& install, int showNotice,
     return Fail("Could not create BACKUP\\SHIPS folder");
 
   StrippedCopies strippedCopies;
-  if (Status s = BackUpObjectProfiles(install, strippedCopies); !s.ok())
-    return s;
-  if (install.edition == kEditionCfs2) {
-    if (Status s = BackUpShipProfiles(install, strippedCopies); !s.ok())
+  {
+    // The copies in one batch, durable before the state file records them.
+    platform::DiskBatch copies(install.disk);
+    if (Status s = BackUpObjectProfiles(install, strippedCopies); !s.ok())
       return s;
+    if (install.edition == kEditionCfs2) {
+      if (Status s = BackUpShipProfiles(install, strippedCopies); !s.ok())
+        return s;
+    }
+    if (Status s = CommitWrites(copies, kCaption); !s.ok()) return s;
   }
 
   std::string state;
@@ -261,10 +266,12 @@ Status BackupGameProfiles(Install& install, int showNotice,
                             kStateFile);
       !s.ok())
     return s;
+  platform::DiskBatch stateFile(install.disk);
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
     return SeamFailure("Could not write " + platform::DisplayPath(state), s);
+  if (Status s = CommitWrites(stateFile, kCaption); !s.ok()) return s;
 
   if (report) {
     report->backedUpNow = true;

@@ -47,3 +47,10 @@ std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
   });
   return entries;
 }
+
+platform::Status CommitWrites(platform::DiskBatch& batch, const char* caption) {
+  std::string failed;
+  if (platform::Status s = batch.Commit(&failed); !s.ok())
+    return FileFailure(caption, "Could not write", failed, s.text());
+  return {};
+}

@@ -31,3 +31,7 @@ platform::Status FileFailure(const char* caption, const char* action,
 // guns is.
 std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
                                             std::string_view pattern);
+
+// Commits `batch`: what the run staged goes in place, durably. A failure
+// names the file that could not be written, under `caption`.
+platform::Status CommitWrites(platform::DiskBatch& batch, const char* caption);

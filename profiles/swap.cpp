@@ -121,6 +121,11 @@ Status Swap(Install& install, int mode, SwapReport& report,
     return Fail("Invalid backup of DP's, INI file not found");
 
   const WritingMark mark(install);
+  // Every file of the run, the state file's three writes included, goes in
+  // one batch: put in place in the order written once all are durable, at
+  // the end or when the run stops (see DiskBatch). A kept copy of a changed
+  // profile is staged before the profile it saves.
+  platform::DiskBatch batch(install.disk);
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
   if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
                             install.workDir.c_str(), kStateFile);
@@ -180,7 +185,7 @@ Status Swap(Install& install, int mode, SwapReport& report,
           kMainSection, kLastSaveKey, value, run.stateFile.c_str());
       !s.ok())
     return WriteFailure(run.stateFile, s);
-  return {};
+  return CommitWrites(batch, kCaption);
 }
 
 }  // namespace

@@ -464,6 +464,128 @@ TEST_P(DiskConformanceTest, MakeFolderSucceedsWhereTheNameExists) {
                 "No such file or directory");
 }
 
+// ---- Batches ----------------------------------------------------------------
+
+bool IsTemporaryName(const std::string& name) {
+  return name.starts_with("~tolvex-") && name.ends_with(".tmp");
+}
+
+std::vector<std::string> Temporaries(const std::vector<std::string>& names) {
+  std::vector<std::string> temporaries;
+  for (const std::string& name : names)
+    if (IsTemporaryName(name)) temporaries.push_back(name);
+  return temporaries;
+}
+
+// A batch holds its writes until the commit: the files stay as they were
+// (their temporaries beside them, under names no wildcard of the program
+// lists), a path spelled as staged reads as staged, and the commit puts
+// everything in place, the last write of a file winning.
+TEST_P(DiskConformanceTest, ABatchPutsItsWritesInPlaceAtTheCommit) {
+  place_->WriteFile("objects_dp/a.dp", "old a");
+  place_->WriteFile("objects_dp/same.dp", "same");
+  place_->WriteFile("source.dp", "copied");
+  place_->MakeFolder("backups");
+  const std::string a = Path("objects_dp/a.dp");
+  disk().BeginBatch();
+  ASSERT_TRUE(disk().Replace(a, "new a").ok());
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/same.dp"), "same").ok());
+  ASSERT_TRUE(disk().Copy(Path("source.dp"), Path("backups/b.dp")).ok());
+  ASSERT_TRUE(disk().Replace(Path("tolvex.ini"), "[MAIN]\r\nLAST_SAVE=1").ok());
+  ASSERT_TRUE(disk().Replace(Path("tolvex.ini"), "[MAIN]\r\nLAST_SAVE=2").ok());
+
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "old a");
+  EXPECT_EQ(Temporaries(place_->Names("objects_dp")).size(), 1u);
+  EXPECT_EQ(place_->Names("backups").size(), 1u);
+  EXPECT_EQ(Listed("objects_dp/*.dp"),
+            (std::vector<Entry>{{"a.dp", kFile}, {"same.dp", kFile}}));
+  EXPECT_EQ(Listed("backups/*.dp"), std::vector<Entry>{});
+  // Read as staged.
+  std::string bytes;
+  ASSERT_TRUE(disk().Read(a, bytes).ok());
+  EXPECT_EQ(bytes, "new a");
+  ASSERT_TRUE(disk().Read(Path("tolvex.ini"), bytes).ok());
+  EXPECT_EQ(bytes, "[MAIN]\r\nLAST_SAVE=2");
+  EXPECT_TRUE(disk().CanRead(Path("backups/b.dp")));
+  EXPECT_TRUE(disk().Exists(Path("tolvex.ini")));
+  FileStamp stamp;
+  ASSERT_TRUE(disk().Stamp(Path("tolvex.ini"), stamp));
+  EXPECT_EQ(stamp.size, std::string("[MAIN]\r\nLAST_SAVE=2").size());
+  // A write of what is staged changes nothing; one of what the file held
+  // before is a change.
+  ASSERT_TRUE(disk().Replace(a, "new a").ok());
+  ASSERT_TRUE(disk().Replace(a, "old a").ok());
+
+  std::string failed = "unchanged";
+  ASSERT_TRUE(disk().CommitBatch(&failed).ok());
+  EXPECT_EQ(failed, "unchanged");
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "old a");
+  EXPECT_EQ(place_->FileText("backups/b.dp"), "copied");
+  EXPECT_EQ(place_->FileText("tolvex.ini"), "[MAIN]\r\nLAST_SAVE=2");
+  EXPECT_EQ(place_->Names("objects_dp"),
+            (std::vector<std::string>{"a.dp", "same.dp"}));
+  EXPECT_EQ(place_->Names("backups"), std::vector<std::string>{"b.dp"});
+  // A commit without a batch, and one of an empty batch, do nothing.
+  EXPECT_TRUE(disk().CommitBatch(nullptr).ok());
+  disk().BeginBatch();
+  EXPECT_TRUE(disk().CommitBatch(nullptr).ok());
+}
+
+// A second write of a new file in another letter case replaces the first,
+// as it would once the first were in place: one file, named as first
+// written.
+TEST_P(DiskConformanceTest, ANewFileStagedTwiceInTwoCasesIsOneFile) {
+  place_->MakeFolder("backups");
+  disk().BeginBatch();
+  ASSERT_TRUE(disk().Replace(Path("backups/Kongo.dp"), "first").ok());
+  ASSERT_TRUE(disk().Replace(Path("backups/KONGO.DP"), "second").ok());
+  ASSERT_TRUE(disk().CommitBatch(nullptr).ok());
+  EXPECT_EQ(place_->Names("backups"), std::vector<std::string>{"Kongo.dp"});
+  EXPECT_EQ(place_->FileText("backups/Kongo.dp"), "second");
+}
+
+// A batch begun inside another joins it: only the outer commit puts the
+// writes in place. An abandoned batch leaves everything as it was.
+TEST_P(DiskConformanceTest, InnerBatchesJoinAndAbandonedOnesLeaveNothing) {
+  place_->WriteFile("objects_dp/a.dp", "old");
+  disk().BeginBatch();
+  disk().BeginBatch();
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "new").ok());
+  ASSERT_TRUE(disk().CommitBatch(nullptr).ok());
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "old");
+  ASSERT_TRUE(disk().CommitBatch(nullptr).ok());
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "new");
+
+  disk().BeginBatch();
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "newer").ok());
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/b.dp"), "b").ok());
+  disk().AbandonBatch();
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "new");
+  EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"a.dp"});
+  // A DiskBatch left without Commit commits.
+  {
+    platform::DiskBatch batch(disk());
+    ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "newest").ok());
+  }
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "newest");
+}
+
+// A batch refuses at once what its commit could not do: a read-only file, a
+// folder, a missing folder; what it staged before still goes in place.
+TEST_P(DiskConformanceTest, ABatchRefusesAtOnceWhatCouldNotBePutInPlace) {
+  place_->WriteFile("objects_dp/a.dp", "old");
+  place_->MakeFolder("objects_dp/folder.dp");
+  disk().BeginBatch();
+  ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "new").ok());
+  EXPECT_FALSE(disk().Replace(Path("objects_dp/folder.dp"), "x").ok());
+  EXPECT_FALSE(disk().Replace(Path("missing/b.dp"), "x").ok());
+  EXPECT_FALSE(disk().Copy(Path("missing.dp"), Path("objects_dp/c.dp")).ok());
+  ASSERT_TRUE(disk().CommitBatch(nullptr).ok());
+  EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "new");
+  EXPECT_EQ(place_->Names("objects_dp"),
+            (std::vector<std::string>{"a.dp", "folder.dp"}));
+}
+
 std::string KindName(const testing::TestParamInfo<DiskKind>& info) {
   return info.param.name;
 }

@@ -158,6 +158,44 @@ TEST(PosixDiskTest, AFailedRenameLeavesTheFileAndNoTemporaryFile) {
   }
 }
 
+// A batch costs two barriers however many files it holds; a rename that
+// fails at its commit stops it there: the files before it are in place, the
+// file and those after it as they were, no temporary stays, and the failure
+// names the file as its write spelled it.
+TEST(PosixDiskTest, ACommitStopsAtTheRenameThatFails) {
+  ScratchFolder scratch;
+  for (const char* name : {"a", "b", "c", "d"})
+    scratch.Write(std::string("objects_dp/") + name + ".dp", "old");
+  platform::PosixDisk disk;
+  disk.BeginBatch();
+  for (const char* name : {"a", "b", "c", "d"})
+    ASSERT_TRUE(disk.Replace(scratch.DiskPath(std::string("objects_dp/") +
+                                              name + ".dp"),
+                             "new")
+                    .ok());
+  EXPECT_EQ(disk.flushCalls(), 0u);
+  disk.FailRenamesWhen(
+      [](const std::string& target) { return target.ends_with("/c.dp"); });
+  std::string failed;
+  const platform::Status status = disk.CommitBatch(&failed);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.text(), "Input/output error (injected)");
+  EXPECT_EQ(failed, scratch.DiskPath("objects_dp/c.dp"));
+  EXPECT_EQ(scratch.Read("objects_dp/a.dp"), "new");
+  EXPECT_EQ(scratch.Read("objects_dp/b.dp"), "new");
+  EXPECT_EQ(scratch.Read("objects_dp/c.dp"), "old");
+  EXPECT_EQ(scratch.Read("objects_dp/d.dp"), "old");
+  EXPECT_EQ(FilesIn(scratch.path() / "objects_dp"),
+            (std::vector<std::string>{"a.dp", "b.dp", "c.dp", "d.dp"}));
+  // One barrier before the renames, one after those made.
+  EXPECT_EQ(disk.flushCalls(), 2u);
+  // A file written alone is flushed by itself, unless it has no bytes.
+  disk.FailRenamesWhen({});
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/c.dp"), "alone").ok());
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("mark.tmp"), "").ok());
+  EXPECT_EQ(disk.flushCalls(), 3u);
+}
+
 TEST(PosixDiskTest, ProfilesChangedBehindOurBackAreReadAfresh) {
   ScratchFolder scratch;
   scratch.Write("tolvex/tolvex.ini", "[MAIN]\r\nLAST_SAVE=1\r\n");

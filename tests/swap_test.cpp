@@ -525,6 +525,24 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
   }
 }
 
+// A disk that cannot make the run's files durable (its first barrier
+// fails) puts none of them in place: the swap fails naming the first file it
+// wrote, and every file, the state file included, is as before.
+TEST(SwapTest, AFailedCommitPutsNothingInPlaceAndSaysSo) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  const auto before = Snapshot(install.game());
+  testing_support::FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  disk.FailWhen(testing_support::DiskOp::kCommitBatch);
+  EXPECT_EQ(install.Swap(AxisFriendly), 1);
+  EXPECT_EQ(install.recorder.Lines(),
+            std::vector<std::string>{
+                install.WithShownPath("Error: Could not write {W}\\tolvex.ini") +
+                "\n" + testing_support::kInjectedFault});
+  EXPECT_EQ(Snapshot(install.game()), before);
+}
+
 TEST(SwapTest, EachLiveProfileIsWrittenOnce) {
   InstallFixture install;
   BackUp(install, Cfs2Install());

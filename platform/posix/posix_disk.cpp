@@ -121,7 +121,8 @@ bool HoldsExactly(const std::string& target, const struct stat& st,
   }
   ::close(fd);
   return filled == bytes.size() &&
-         std::memcmp(current.data(), bytes.data(), filled) == 0;
+         (filled == 0 ||
+          std::memcmp(current.data(), bytes.data(), filled) == 0);
 }
 
 // Reads the open file `fd` whole and closes it, on every way out (a failed
@@ -154,9 +155,27 @@ Status ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
   return Status();
 }
 
+// The folder part of `path` ("/" separators), "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The key of a target that does not exist yet: its folder as on disk and its
+// name folded, so that a second write in another letter case finds the
+// first.
+std::string NewFileKey(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return FoldedName(target);
+  return target.substr(0, slash + 1) + FoldedName(target.substr(slash + 1));
+}
+
 }  // namespace
 
 PosixDisk::PosixDisk() : process_(std::to_string(::getpid())) {}
+
+PosixDisk::~PosixDisk() { AbandonBatch(); }
 
 std::string PosixDisk::Resolve(std::string_view path, bool* found) {
   return posix::ResolvePath(listings_, path, found);
@@ -178,16 +197,64 @@ std::string PosixDisk::TemporaryNameBeside(const std::string& target) {
   return name;
 }
 
+const PosixDisk::Staged* PosixDisk::StagedAt(std::string_view path) const {
+  if (staged_.empty()) return nullptr;
+  auto it = stagedBySpelling_.find(std::string(path));
+  return it == stagedBySpelling_.end() ? nullptr : &staged_[it->second];
+}
+
+Status PosixDisk::WriteTemporary(const std::string& target,
+                                 std::string_view bytes, mode_t mode,
+                                 std::string& temporary, dev_t& device) {
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = TemporaryNameBeside(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Fail(errno);
+  const bool alone = batchDepth_ == 0;
+  if (!alone) {
+    struct stat st;
+    device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+  }
+  Status written;
+  if (!WriteAll(fd, bytes)) {
+    written = Fail(errno);
+  } else if (alone && !bytes.empty()) {
+    // Alone, outside a batch: flushed before the rename. A file without
+    // bytes has nothing to flush (the writing mark). In a batch, the
+    // commit's first barrier flushes every temporary at once.
+    ++flushCalls_;
+    if (::fdatasync(fd) != 0) written = Fail(errno);
+  }
+  if (::close(fd) != 0 && written.ok()) written = Fail(errno);
+  if (!written.ok()) ::unlink(temporary.c_str());
+  return written;
+}
+
+Status PosixDisk::PutInPlace(const std::string& temporary,
+                             const std::string& target) {
+  if (renameFault_ && renameFault_(target))
+    return Status::Failure("Input/output error (injected)");
+  // A plain rename over the old file. The exchange with the old file and
+  // its removal, used before, kept ext4 from writing the new file out at
+  // the rename; now its bytes are durable before, so there is nothing left
+  // to write, and an exchange would only cost one more call per file.
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return Fail(errno);
+  return Status();
+}
+
 // Puts the new file in place in one step, so a reader (or a process killed
-// midway) sees the old bytes or the new ones. An existing file is exchanged
-// with the new one and then removed, rather than renamed over: on ext4 a
-// rename over a file starts writing the new file out at once, which makes
-// rewriting a few thousand profiles several times slower than copying them.
-// Like a plain copy, neither way waits for the disk.
-// `known` is lstat's answer for `resolved` when the caller has it;
-// `knownMissing` says the caller has just found nothing there. With
-// `keepSame`, a file that already holds `bytes` is left as it is.
-Status PosixDisk::ReplaceAtomically(const std::string& resolved,
+// midway) sees the old bytes or the new ones. In a batch the rename waits
+// for CommitBatch; alone, the temporary is flushed first.
+// `spelled` is the path as the caller gave it; `known` is lstat's answer
+// for `resolved` when the caller has it; `knownMissing` says the caller has
+// just found nothing there. With `keepSame`, a file that already holds
+// `bytes` (or whose staged replacement does) is left as it is.
+Status PosixDisk::ReplaceAtomically(std::string_view spelled,
+                                    const std::string& resolved,
                                     std::string_view bytes, mode_t newMode,
                                     const struct stat* known, bool knownMissing,
                                     bool keepSame) {
@@ -202,6 +269,17 @@ Status PosixDisk::ReplaceAtomically(const std::string& resolved,
     target = LinkTarget(resolved);
     exists = ::stat(target.c_str(), &st) == 0;
   }
+  const Staged* earlier = nullptr;
+  if (!staged_.empty()) {
+    if (!exists) {
+      // Made earlier in this batch, perhaps in another letter case.
+      auto it = stagedNewByFoldedName_.find(NewFileKey(target));
+      if (it != stagedNewByFoldedName_.end())
+        target = staged_[it->second].target;
+    }
+    auto it = stagedByTarget_.find(target);
+    if (it != stagedByTarget_.end()) earlier = &staged_[it->second];
+  }
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     // Windows will not replace a read-only file, and neither do we, though
@@ -210,48 +288,45 @@ Status PosixDisk::ReplaceAtomically(const std::string& resolved,
         (errno == EACCES || errno == EPERM || errno == EROFS))
       return Fail(errno);
     newMode = st.st_mode & 07777;
-    if (keepSame && HoldsExactly(target, st, bytes)) return Status();
   }
+  if (keepSame) {
+    // Compared with what will be there once the batch is in place.
+    if (earlier) {
+      struct stat staged;
+      if (::stat(earlier->temporary.c_str(), &staged) == 0 &&
+          HoldsExactly(earlier->temporary, staged, bytes))
+        return Status();
+    } else if (exists && HoldsExactly(target, st, bytes)) {
+      return Status();
+    }
+  }
+  const bool isNew = !exists && !earlier;
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = TemporaryNameBeside(target);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                newMode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return Fail(errno);
-  bool written = WriteAll(fd, bytes);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && renameFault_ && renameFault_(target)) {
-    ::unlink(temporary.c_str());
-    return Status::Failure("Input/output error (injected)");
-  }
-#if defined(RENAME_EXCHANGE)
-  if (written && exists &&
-      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
-                  RENAME_EXCHANGE) == 0) {
-    ::unlink(temporary.c_str());  // now the old file
+  dev_t device = 0;
+  if (Status s = WriteTemporary(target, bytes, newMode, temporary, device);
+      !s.ok())
+    return s;
+  if (batchDepth_ > 0) {
+    const std::size_t index = staged_.size();
+    staged_.push_back({std::string(spelled), target, temporary, device});
+    stagedBySpelling_[std::string(spelled)] = index;
+    stagedByTarget_[target] = index;
+    if (isNew) stagedNewByFoldedName_[NewFileKey(target)] = index;
     return Status();
   }
-  // Not supported by this file system, or the file went meanwhile.
-#endif
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    if (written) error = errno;
-    ::unlink(temporary.c_str());
-    return Fail(error);
-  }
-  return Status();
+  Status placed = PutInPlace(temporary, target);
+  if (!placed.ok()) ::unlink(temporary.c_str());
+  return placed;
 }
 
 // Opens `path` for reading; `resolved` becomes the path as on disk. A path
-// that exists as spelled, the usual case, needs no resolving. -1 with errno
-// set on failure.
+// that exists as spelled, the usual case, needs no resolving; one staged in
+// the open batch opens its temporary. -1 with errno set on failure.
 int PosixDisk::OpenForReading(std::string_view path, std::string& resolved) {
+  if (const Staged* staged = StagedAt(path)) {
+    resolved = staged->temporary;
+    return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  }
   resolved = WithSlashes(path);
   // Non-blocking, so that opening a pipe does not wait for a writer; the
   // reader refuses anything but a regular file.
@@ -324,6 +399,7 @@ std::vector<Entry> PosixDisk::List(std::string_view pattern) {
 }
 
 bool PosixDisk::Exists(std::string_view path) {
+  if (StagedAt(path)) return true;
   bool found = true;
   const std::string resolved = Resolve(path, &found);
   struct stat st;
@@ -353,9 +429,12 @@ bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
   // Taken before every profile read: a path that exists as spelled, the
   // usual case, costs one call.
   struct stat st;
-  if (::stat(WithSlashes(path).c_str(), &st) != 0 &&
-      ::stat(Resolve(path).c_str(), &st) != 0)
+  if (const Staged* staged = StagedAt(path)) {
+    if (::stat(staged->temporary.c_str(), &st) != 0) return false;
+  } else if (::stat(WithSlashes(path).c_str(), &st) != 0 &&
+             ::stat(Resolve(path).c_str(), &st) != 0) {
     return false;
+  }
   if (!S_ISREG(st.st_mode)) return false;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
@@ -373,8 +452,8 @@ Status PosixDisk::Replace(std::string_view path, std::string_view bytes) {
   struct stat st;
   const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
   if (!spelledExists) resolved = Resolve(path);
-  return ReplaceAtomically(resolved, bytes, 0666, spelledExists ? &st : nullptr,
-                           false, true);
+  return ReplaceAtomically(path, resolved, bytes, 0666,
+                           spelledExists ? &st : nullptr, false, true);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination) {
@@ -386,7 +465,8 @@ Status PosixDisk::Copy(std::string_view source, std::string_view destination) {
   std::string bytes;
   mode_t mode = 0644;
   if (Status read = ReadOpened(fd, bytes, &mode); !read.ok()) return read;
-  return ReplaceAtomically(to, bytes, mode, nullptr, !found, false);
+  return ReplaceAtomically(destination, to, bytes, mode, nullptr, !found,
+                           false);
 }
 
 Status PosixDisk::Remove(std::string_view path) {
@@ -402,6 +482,110 @@ Status PosixDisk::MakeFolder(std::string_view path) {
   const std::string resolved = Resolve(path);
   if (::mkdir(resolved.c_str(), 0777) == 0 || errno == EEXIST) return Status();
   return Fail(errno);
+}
+
+// ---- Durability -----------------------------------------------------------
+
+void PosixDisk::BeginBatch() { ++batchDepth_; }
+
+// Linux: syncfs on one folder of each file system the batch wrote on. It
+// writes out every dirty page of that file system and commits its journal,
+// with the device's cache flushed: one call however many files the batch
+// holds, and sure on ext4, XFS, btrfs and overlayfs alike. Per-file
+// fdatasync would wait for the device once per file; git's batch mode
+// (writeback per file, then fsync of one file) is sure only where one
+// fsync commits every file's metadata (ext4), not on XFS or btrfs. The cost
+// of syncfs: it also writes out what other programs left dirty on that file
+// system. Elsewhere, each of `files` (temporaries, or with `folders` the
+// folders they were renamed into) is fsynced.
+Status PosixDisk::Barrier(const std::vector<const Staged*>& files,
+                          bool folders) {
+  std::vector<std::string> paths;
+#if defined(__linux__)
+  // One folder per file system: the game's folders and the work folder are
+  // normally on one.
+  (void)folders;
+  std::vector<dev_t> devices;
+  for (const Staged* file : files) {
+    if (std::find(devices.begin(), devices.end(), file->device) !=
+        devices.end())
+      continue;
+    devices.push_back(file->device);
+    paths.push_back(FolderOf(file->temporary));
+  }
+#else
+  for (const Staged* file : files) {
+    std::string path = folders ? FolderOf(file->target) : file->temporary;
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+      paths.push_back(std::move(path));
+  }
+#endif
+  int error = 0;
+  for (const std::string& path : paths) {
+    ++flushCalls_;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#if defined(__linux__)
+    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+#else
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+#endif
+    if (!flushed && error == 0) error = errno;
+    if (fd >= 0) ::close(fd);
+  }
+  return error == 0 ? Status() : Fail(error);
+}
+
+Status PosixDisk::CommitBatch(std::string* failedPath) {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
+  // Open until the end: should anything below throw, the caller's
+  // AbandonBatch removes what is left.
+  ++batchDepth_;
+  std::vector<const Staged*> files;
+  files.reserve(staged_.size());
+  for (const Staged& file : staged_) files.push_back(&file);
+  auto fail = [&](std::size_t index, const Status& status) {
+    if (failedPath) *failedPath = staged_[index].spelled;
+    return status;
+  };
+
+  Status result;
+  std::size_t placed = 0;
+  if (!files.empty()) {
+    // Barrier 1: every temporary durable before any is renamed into place.
+    if (Status s = Barrier(files, false); !s.ok()) {
+      result = fail(0, s);
+    } else {
+      // The renames in order; the first that fails ends them.
+      for (; placed < staged_.size(); ++placed) {
+        const Staged& file = staged_[placed];
+        if (Status s = PutInPlace(file.temporary, file.target); !s.ok()) {
+          result = fail(placed, s);
+          break;
+        }
+      }
+    }
+  }
+  // Barrier 2: the renames made are durable.
+  if (placed > 0) {
+    files.resize(placed);
+    if (Status s = Barrier(files, true); !s.ok() && result.ok())
+      result = fail(0, s);
+  }
+  // What was not put in place goes.
+  for (std::size_t i = placed; i < staged_.size(); ++i)
+    ::unlink(staged_[i].temporary.c_str());
+  staged_.clear();
+  AbandonBatch();
+  return result;
+}
+
+void PosixDisk::AbandonBatch() noexcept {
+  for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
+  staged_.clear();
+  stagedBySpelling_.clear();
+  stagedByTarget_.clear();
+  stagedNewByFoldedName_.clear();
+  batchDepth_ = 0;
 }
 
 // ---- The system's disk ----------------------------------------------------

@@ -1,8 +1,10 @@
 // The Windows backend of the Disk: folders listed in NTFS order, copies and
-// rewrites that replace files atomically with MoveFileExA.
+// rewrites that replace files atomically with MoveFileExA once their bytes
+// are durable.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winternl.h>
 
 #include "platform/win32/win32_disk.h"
 
@@ -157,12 +159,71 @@ EntryKind KindOf(const std::string& folder, const char* name,
 
 // ---- Atomic replacement ---------------------------------------------------
 
-// Moves the finished temporary file over the target in one step.
+// Moves the finished temporary file over the target in one step, and with
+// `writeThrough` returns once the move is on the device.
+bool MoveInPlace(const char* temporary, const std::string& target,
+                 bool writeThrough) {
+  return ::MoveFileExA(
+             temporary, target.c_str(),
+             MOVEFILE_REPLACE_EXISTING |
+                 (writeThrough ? MOVEFILE_WRITE_THROUGH : DWORD{0})) != FALSE;
+}
+
 Status MoveOver(TemporaryFile& temporary, const std::string& target) {
-  if (!::MoveFileExA(temporary.path(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return FailLast();
+  if (!MoveInPlace(temporary.path(), target, true)) return FailLast();
   temporary.MarkMoved();
+  return Status();
+}
+
+// Writes the file `path`'s data out to the device, without its metadata and
+// without waiting for the device's cache: NtFlushBuffersFileEx with
+// FLUSH_FLAGS_FILE_DATA_ONLY, where ntdll has it. False when it could not,
+// for the caller to flush the file whole instead.
+bool FlushDataOnly(HANDLE file) {
+  using FlushEx = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PIO_STATUS_BLOCK);
+  static const FlushEx flushEx = [] {
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll ? reinterpret_cast<FlushEx>(reinterpret_cast<void*>(
+                       ::GetProcAddress(ntdll, "NtFlushBuffersFileEx")))
+                 : nullptr;
+  }();
+  constexpr ULONG kFileDataOnly = 0x1;  // FLUSH_FLAGS_FILE_DATA_ONLY
+  IO_STATUS_BLOCK status{};
+  return flushEx && flushEx(file, kFileDataOnly, nullptr, 0, &status) >= 0;
+}
+
+// Opens a finished temporary to flush it. Flushing needs write access,
+// which a read-only file refuses: CopyFileA gives the copy of a read-only
+// profile that attribute, so it is lifted for the open, and put back.
+HANDLE OpenToFlush(const char* path) {
+  const auto open = [path] {
+    return ::CreateFileA(path, GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  };
+  HANDLE file = open();
+  if (file != INVALID_HANDLE_VALUE) return file;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesA(path);
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_READONLY) ||
+      !::SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  file = open();
+  const DWORD opened = ::GetLastError();
+  ::SetFileAttributesA(path, attributes);
+  ::SetLastError(opened);
+  return file;
+}
+
+// Flushes the file `path` whole: its data, its metadata, the volume's log
+// and the device's cache.
+Status FlushWhole(const char* path) {
+  OwnedHandle file(OpenToFlush(path));
+  if (!file.valid() || !::FlushFileBuffers(file.get())) return FailLast();
   return Status();
 }
 
@@ -233,10 +294,45 @@ bool Win32Disk::RenameFails(const std::string& target) const {
   return renameFault_(forward);
 }
 
+std::string Win32Disk::ReadPath(std::string_view path) const {
+  if (!staged_.empty()) {
+    auto it = stagedBySpelling_.find(std::string(path));
+    if (it != stagedBySpelling_.end()) return staged_[it->second].temporary;
+  }
+  return std::string(path);
+}
+
+const Win32Disk::Staged* Win32Disk::StagedFor(const std::string& target) const {
+  if (staged_.empty()) return nullptr;
+  auto it = stagedByTarget_.find(FoldedName(target));
+  return it == stagedByTarget_.end() ? nullptr : &staged_[it->second];
+}
+
+void Win32Disk::Stage(const std::string& spelled, const std::string& target,
+                      std::string temporary) {
+  const std::size_t index = staged_.size();
+  staged_.push_back({spelled, target, std::move(temporary)});
+  stagedBySpelling_[spelled] = index;
+  stagedByTarget_[FoldedName(target)] = index;
+}
+
 Status Win32Disk::ReplaceAtomically(const std::string& target,
                                     std::string_view bytes) {
   if (IsFolder(target.c_str())) return FailFolderInPlace();
-  if (HoldsExactly(target, bytes)) return Status();
+  const Staged* earlier = StagedFor(target);
+  if (batchDepth_ > 0) {
+    // Refused now, as the move at the commit would refuse it.
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+      return Fail(ERROR_ACCESS_DENIED);
+    // Compared with what the batch will put there.
+    if (earlier ? HoldsExactly(earlier->temporary, bytes)
+                : HoldsExactly(target, bytes))
+      return Status();
+  } else if (HoldsExactly(target, bytes)) {
+    return Status();
+  }
   std::string name;
   HANDLE created = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
@@ -253,11 +349,18 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
   OwnedHandle file(created);
   if (!file.valid()) return Fail(error);
   TemporaryFile temporary(std::move(name));
-  // Flushed before the rename, so that a crash leaves the old bytes or the
-  // new ones, never an empty file under the target's name.
-  if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get()))
+  if (!WriteAll(file.get(), bytes)) return FailLast();
+  // Alone, flushed before the move, so that a crash leaves the old bytes or
+  // the new ones, never an empty file under the target's name (a file
+  // without bytes has nothing to flush). In a batch, the commit flushes.
+  if (batchDepth_ == 0 && !bytes.empty() && !::FlushFileBuffers(file.get()))
     return FailLast();
   if (!file.Close()) return FailLast();
+  if (batchDepth_ > 0) {
+    Stage(target, target, temporary.path());
+    temporary.MarkMoved();
+    return Status();
+  }
   if (RenameFails(target))
     return Status::Failure("Input/output error (injected)");
   return MoveOver(temporary, target);
@@ -321,18 +424,19 @@ std::vector<Entry> Win32Disk::List(std::string_view pattern) {
 }
 
 bool Win32Disk::Exists(std::string_view path) {
-  return ::GetFileAttributesA(Native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesA(ReadPath(Native(path)).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
 }
 
 // ---- Files and folders ----------------------------------------------------
 
 bool Win32Disk::CanRead(std::string_view path) {
-  OwnedHandle file(OpenForReading(Native(path)));
+  OwnedHandle file(OpenForReading(ReadPath(Native(path))));
   return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK;
 }
 
 Status Win32Disk::Read(std::string_view path, std::string& bytes) {
-  const std::string native = Native(path);
+  const std::string native = ReadPath(Native(path));
   OwnedHandle file(OpenForReading(native));
   if (!file.valid()) {
     const DWORD error = ::GetLastError();
@@ -355,7 +459,7 @@ Status Win32Disk::Read(std::string_view path, std::string& bytes) {
 }
 
 bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
-  OwnedHandle file(OpenForAttributes(Native(path).c_str()));
+  OwnedHandle file(OpenForAttributes(ReadPath(Native(path)).c_str()));
   if (!file.valid()) return false;
   BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO basic;
@@ -381,8 +485,15 @@ Status Win32Disk::Replace(std::string_view path, std::string_view bytes) {
 }
 
 Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
-  const std::string from = Native(source), target = Native(destination);
+  const std::string from = ReadPath(Native(source)),
+                    target = Native(destination);
   if (IsFolder(target.c_str())) return FailFolderInPlace();
+  if (batchDepth_ > 0) {
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+      return Fail(ERROR_ACCESS_DENIED);
+  }
   // Windows' own copy keeps the source's attributes and times; it writes a
   // temporary file beside the destination that then replaces it at once.
   std::string name;
@@ -393,6 +504,14 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
     if (!AlreadyExists(error) || attempt == 99) return Fail(error);
   }
   TemporaryFile temporary(std::move(name));
+  if (batchDepth_ > 0) {
+    Stage(target, target, temporary.path());
+    temporary.MarkMoved();
+    return Status();
+  }
+  // CopyFileA does not wait for the device: flushed before the move.
+  if (Status flushed = FlushWhole(temporary.path()); !flushed.ok())
+    return flushed;
   if (RenameFails(target))
     return Status::Failure("Input/output error (injected)");
   return MoveOver(temporary, target);
@@ -413,6 +532,106 @@ Status Win32Disk::MakeFolder(std::string_view path) {
   const DWORD error = ::GetLastError();
   if (AlreadyExists(error)) return Status();
   return Fail(error);
+}
+
+// ---- Durability -----------------------------------------------------------
+
+Win32Disk::~Win32Disk() { AbandonBatch(); }
+
+void Win32Disk::BeginBatch() { ++batchDepth_; }
+
+// Barrier 1 as git's batch mode does it on NTFS: each temporary's data is
+// written out without waiting for the device's cache
+// (FLUSH_FLAGS_FILE_DATA_ONLY), then one FlushFileBuffers per volume flushes
+// that file whole, the volume's log (which holds every file's sizes and
+// allocations, in order) and the device's cache, so that all are durable at
+// once. Barrier 2: the last move on each volume is made with
+// MOVEFILE_WRITE_THROUGH, which returns once it is on the device, and the
+// log holds the moves before it in order. Where ntdll lacks the data-only
+// flush, each temporary is flushed whole.
+Status Win32Disk::CommitBatch(std::string* failedPath) {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
+  // Open until the end: should anything below throw, the caller's
+  // AbandonBatch removes what is left.
+  ++batchDepth_;
+  auto fail = [&](std::size_t index, const Status& status) {
+    if (failedPath) *failedPath = staged_[index].spelled;
+    return status;
+  };
+  Status result;
+  // The last temporary on each volume, by the volume's serial number, and
+  // the volume of each.
+  std::vector<std::pair<DWORD, std::size_t>> lastOnVolume;
+  std::vector<DWORD> volumes(staged_.size(), 0);
+  for (std::size_t i = 0; result.ok() && i < staged_.size(); ++i) {
+    OwnedHandle file(OpenToFlush(staged_[i].temporary.c_str()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) {
+      result = fail(i, FailLast());
+      break;
+    }
+    if (!FlushDataOnly(file.get()) && !::FlushFileBuffers(file.get())) {
+      result = fail(i, FailLast());
+      break;
+    }
+    volumes[i] = info.dwVolumeSerialNumber;
+    auto volume = std::find_if(lastOnVolume.begin(), lastOnVolume.end(),
+                               [&](const auto& last) {
+                                 return last.first == info.dwVolumeSerialNumber;
+                               });
+    if (volume == lastOnVolume.end())
+      lastOnVolume.emplace_back(info.dwVolumeSerialNumber, i);
+    else
+      volume->second = i;
+  }
+  for (const auto& [volume, last] : lastOnVolume) {
+    if (!result.ok()) break;
+    if (Status s = FlushWhole(staged_[last].temporary.c_str()); !s.ok())
+      result = fail(last, s);
+  }
+  // The moves in order; the first that fails ends them.
+  std::size_t placed = 0;
+  if (result.ok()) {
+    for (; placed < staged_.size(); ++placed) {
+      const Staged& file = staged_[placed];
+      const bool lastOfItsVolume =
+          std::any_of(lastOnVolume.begin(), lastOnVolume.end(),
+                      [&](const auto& last) { return last.second == placed; });
+      Status moved;
+      if (RenameFails(file.target))
+        moved = Status::Failure("Input/output error (injected)");
+      else if (!MoveInPlace(file.temporary.c_str(), file.target,
+                            lastOfItsVolume))
+        moved = FailLast();
+      if (!moved.ok()) {
+        result = fail(placed, moved);
+        break;
+      }
+    }
+  }
+  // A move that failed leaves some volumes' write-through moves unmade: the
+  // moves made there are flushed with the log of their last file.
+  for (const auto& [volume, last] : lastOnVolume) {
+    if (last < placed) continue;
+    for (std::size_t j = placed; j-- > 0;) {
+      if (volumes[j] != volume) continue;
+      (void)FlushWhole(staged_[j].target.c_str());
+      break;
+    }
+  }
+  for (std::size_t i = placed; i < staged_.size(); ++i)
+    ::DeleteFileA(staged_[i].temporary.c_str());
+  staged_.clear();
+  AbandonBatch();
+  return result;
+}
+
+void Win32Disk::AbandonBatch() noexcept {
+  for (const Staged& file : staged_) ::DeleteFileA(file.temporary.c_str());
+  staged_.clear();
+  stagedBySpelling_.clear();
+  stagedByTarget_.clear();
+  batchDepth_ = 0;
 }
 
 // ---- The system's disk ----------------------------------------------------

@@ -26,6 +26,10 @@ std::vector<std::string> PathsOf(const FaultDisk& disk, DiskOp op) {
 std::vector<std::string> AllPaths(const FaultDisk& disk) {
   std::vector<std::string> paths;
   for (const DiskCall& call : disk.calls()) {
+    // A batch call names no file, or one a write named already.
+    if (call.op == DiskOp::kBeginBatch || call.op == DiskOp::kCommitBatch ||
+        call.op == DiskOp::kAbandonBatch)
+      continue;
     paths.push_back(call.path);
     if (!call.source.empty()) paths.push_back(call.source);
   }

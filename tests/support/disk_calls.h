@@ -23,7 +23,7 @@ bool PathEndsWith(std::string_view path, std::string_view end);
 std::vector<std::string> PathsOf(const FaultDisk& disk, DiskOp op);
 
 // Every path the recorded calls named, a copy's source and destination
-// both.
+// both; the batch calls are left out.
 std::vector<std::string> AllPaths(const FaultDisk& disk);
 
 // For FaultDisk::FailWhen: passes the `occurrence`th path (from 1) that

@@ -28,6 +28,12 @@ const char* OpName(DiskOp op) {
       return "Remove";
     case DiskOp::kMakeFolder:
       return "MakeFolder";
+    case DiskOp::kBeginBatch:
+      return "BeginBatch";
+    case DiskOp::kCommitBatch:
+      return "CommitBatch";
+    case DiskOp::kAbandonBatch:
+      return "AbandonBatch";
   }
   return "?";
 }
@@ -87,13 +93,17 @@ bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
 
 Status FaultDisk::Replace(std::string_view path, std::string_view bytes) {
   if (Record(DiskOp::kReplace, path)) return Status::Failure(kInjectedFault);
-  return disk_.Replace(path, bytes);
+  Status status = disk_.Replace(path, bytes);
+  if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(path);
+  return status;
 }
 
 Status FaultDisk::Copy(std::string_view source, std::string_view destination) {
   if (Record(DiskOp::kCopy, destination, source))
     return Status::Failure(kInjectedFault);
-  return disk_.Copy(source, destination);
+  Status status = disk_.Copy(source, destination);
+  if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(destination);
+  return status;
 }
 
 Status FaultDisk::Remove(std::string_view path) {
@@ -104,6 +114,42 @@ Status FaultDisk::Remove(std::string_view path) {
 Status FaultDisk::MakeFolder(std::string_view path) {
   if (Record(DiskOp::kMakeFolder, path)) return Status::Failure(kInjectedFault);
   return disk_.MakeFolder(path);
+}
+
+void FaultDisk::BeginBatch() {
+  Record(DiskOp::kBeginBatch, {});
+  ++batchDepth_;
+  disk_.BeginBatch();
+}
+
+Status FaultDisk::CommitBatch(std::string* failedPath) {
+  const bool outermost = batchDepth_ == 1;
+  if (batchDepth_ > 0) --batchDepth_;
+  std::string first;
+  if (outermost) {
+    if (!batchWrites_.empty()) first = batchWrites_.front();
+    batchWrites_.clear();
+  }
+  if (Record(DiskOp::kCommitBatch, first)) {
+    if (outermost)
+      disk_.AbandonBatch();
+    else
+      (void)disk_.CommitBatch(nullptr);
+    if (failedPath) *failedPath = first;
+    return Status::Failure(kInjectedFault);
+  }
+  return disk_.CommitBatch(failedPath);
+}
+
+void FaultDisk::AbandonBatch() noexcept {
+  try {
+    Record(DiskOp::kAbandonBatch, {});
+  } catch (...) {
+    // Out of memory for the record: the batch still goes.
+  }
+  batchDepth_ = 0;
+  batchWrites_.clear();
+  disk_.AbandonBatch();
 }
 
 }  // namespace testing_support

@@ -25,6 +25,9 @@ enum class DiskOp {
   kCopy,
   kRemove,
   kMakeFolder,
+  kBeginBatch,
+  kCommitBatch,
+  kAbandonBatch,
 };
 
 const char* OpName(DiskOp op);  // "List", "Read", ...
@@ -32,7 +35,8 @@ const char* OpName(DiskOp op);  // "List", "Read", ...
 struct DiskCall {
   DiskOp op = DiskOp::kRead;
   // The path the call names as the caller spelled it; for a Copy, the
-  // destination (the file written).
+  // destination (the file written); for a CommitBatch, the first file the
+  // batch wrote ("" for none); "" for the other batch calls.
   std::string path;
   std::string source;   // a Copy's source; "" for other calls
   bool failed = false;  // this call was made to fail
@@ -46,7 +50,9 @@ class FaultDisk : public platform::Disk {
   // A failing call does not reach the wrapped disk. One that returns a
   // Status gives Status::Failure(kInjectedFault); List gives no entries,
   // Exists, CanRead and Stamp false: what a folder or file that cannot be
-  // read gives.
+  // read gives. A failing CommitBatch is a first barrier that failed: the
+  // wrapped disk's batch is abandoned, nothing is put in place, and the
+  // failure names the first file the batch wrote.
   std::vector<platform::Entry> List(std::string_view pattern) override;
   bool Exists(std::string_view path) override;
   bool CanRead(std::string_view path) override;
@@ -58,6 +64,9 @@ class FaultDisk : public platform::Disk {
                         std::string_view destination) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
+  void BeginBatch() override;
+  platform::Status CommitBatch(std::string* failedPath) override;
+  void AbandonBatch() noexcept override;
 
   using PathTest = std::function<bool(const std::string& path)>;
   // Fails every later call of `op` whose path passes `test` (every one
@@ -86,6 +95,8 @@ class FaultDisk : public platform::Disk {
   };
 
   platform::Disk& disk_;
+  int batchDepth_ = 0;
+  std::vector<std::string> batchWrites_;  // of the open batch, in order
   std::vector<DiskCall> calls_;
   std::vector<Rule> rules_;
   std::vector<std::size_t> failingCalls_;

@@ -62,7 +62,10 @@ void SortNtfs(std::vector<Entry>& entries) {
 
 }  // namespace
 
-MemoryDisk::MemoryDisk() { nodes_[""].kind = EntryKind::kFolder; }
+MemoryDisk::MemoryDisk() {
+  nodes_[""].kind = EntryKind::kFolder;
+  durable_ = nodes_;
+}
 
 MemoryDisk::Resolved MemoryDisk::Resolve(std::string_view path) {
   Resolved resolved;
@@ -186,17 +189,17 @@ std::vector<Entry> MemoryDisk::List(std::string_view pattern) {
 }
 
 bool MemoryDisk::Exists(std::string_view path) {
-  return Find(Resolve(path).key) != nullptr;
+  return Find(ReadKey(path)) != nullptr;
 }
 
 bool MemoryDisk::CanRead(std::string_view path) {
-  const Node* node = Find(Resolve(path).key);
+  const Node* node = Find(ReadKey(path));
   return node && node->kind == EntryKind::kFile;
 }
 
 Status MemoryDisk::Read(std::string_view path, std::string& bytes) {
   const Resolved at = Resolve(path);
-  const Node* node = Find(at.key);
+  const Node* node = Find(ReadKey(path));
   if (!node) {
     const std::string reason = MissingFolder(at);
     return Status::Failure(reason.empty() ? kNoSuchFile : reason);
@@ -208,7 +211,7 @@ Status MemoryDisk::Read(std::string_view path, std::string& bytes) {
 }
 
 bool MemoryDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
-  const Node* node = Find(Resolve(path).key);
+  const Node* node = Find(ReadKey(path));
   if (!node || node->kind != EntryKind::kFile) return false;
   stamp = {1, node->id, node->bytes.size(), node->version, node->version};
   return true;
@@ -216,39 +219,86 @@ bool MemoryDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
 
 Status MemoryDisk::Replace(std::string_view path, std::string_view bytes) {
   const Resolved at = Resolve(path);
+  const Staged* earlier = StagedFor(at);
   if (Node* node = Find(at.key)) {
     if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
     if (node->readOnly) return Status::Failure(kPermissionDenied);
-    if (node->kind == EntryKind::kFile && node->bytes == bytes) return Status();
-    // A new file renamed over the old one, as the backends do.
-    node->id = ++clock_;
-    Write(*node, std::string(bytes));
-    return Status();
-  }
-  if (std::string reason = MissingFolder(at); !reason.empty())
+    if (!earlier && node->kind == EntryKind::kFile && node->bytes == bytes)
+      return Status();
+  } else if (std::string reason = MissingFolder(at); !reason.empty()) {
     return Status::Failure(reason);
-  Write(Put(at, EntryKind::kFile), std::string(bytes));
-  return Status();
+  }
+  // Compared with what the batch will put there.
+  if (earlier && nodes_.at(earlier->temporary).bytes == bytes) return Status();
+  return PutFile(path, at, std::string(bytes), false);
 }
 
 Status MemoryDisk::Copy(std::string_view source, std::string_view destination) {
   std::string bytes;
   if (Status read = Read(source, bytes); !read.ok()) return read;
-  const bool sourceReadOnly = Find(Resolve(source).key)->readOnly;
+  const bool sourceReadOnly = Find(ReadKey(source))->readOnly;
   const Resolved at = Resolve(destination);
   if (Node* node = Find(at.key)) {
     if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
     if (node->readOnly) return Status::Failure(kPermissionDenied);
-    node->id = ++clock_;
-    Write(*node, std::move(bytes));
+  } else if (std::string reason = MissingFolder(at); !reason.empty()) {
+    return Status::Failure(reason);
+  }
+  // A new copy takes the source's permissions, read-only included.
+  return PutFile(destination, at, std::move(bytes), sourceReadOnly);
+}
+
+Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
+                           std::string bytes, bool readOnly) {
+  if (Staging()) {
+    // A temporary beside the target, renamed over it at the commit.
+    Resolved temporary = at;
+    temporary.name = "~tolvex-" + std::to_string(clock_ + 1) + ".tmp";
+    temporary.components.back() = temporary.name;
+    temporary.key = (at.parentKey.empty() ? "" : at.parentKey + "\\") +
+                    platform::FoldedName(temporary.name);
+    Node& node = Put(temporary, EntryKind::kFile);
+    node.readOnly = readOnly;
+    Write(node, std::move(bytes));
+    const std::size_t index = staged_.size();
+    staged_.push_back({std::string(spelled), at, temporary.key});
+    stagedBySpelling_[std::string(spelled)] = index;
+    stagedByTarget_[at.key] = index;
+    Step();
     return Status();
   }
+  // A new file renamed over the old one, as the backends do; flushed before
+  // the rename unless the disk models writes that flush nothing.
+  Node* node = Find(at.key);
+  if (!node) {
+    node = &Put(at, EntryKind::kFile);
+    node->readOnly = readOnly;
+  }
+  node->id = ++clock_;
+  Write(*node, std::move(bytes));
+  if (flushing_ == Flushing::kBarriers && !node->bytes.empty()) {
+    ++flushCalls_;
+    flushed_[node->id] = node->bytes;
+  }
+  Step();
+  return Status();
+}
+
+Status MemoryDisk::Rename(const std::string& temporary, const Resolved& at) {
+  auto moved = nodes_.find(temporary);
+  if (moved == nodes_.end()) return Status::Failure(kNoSuchFile);
   if (std::string reason = MissingFolder(at); !reason.empty())
     return Status::Failure(reason);
-  // A new copy takes the source's permissions, read-only included.
-  Node& copy = Put(at, EntryKind::kFile);
-  copy.readOnly = sourceReadOnly;
-  Write(copy, std::move(bytes));
+  Node file = std::move(moved->second);
+  nodes_.erase(moved);
+  if (Node* node = Find(at.key)) {
+    if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
+    file.name = node->name;  // the name keeps its spelling
+    *node = std::move(file);
+  } else {
+    file.name = at.name;
+    nodes_[at.key] = std::move(file);
+  }
   return Status();
 }
 
@@ -262,6 +312,7 @@ Status MemoryDisk::Remove(std::string_view path) {
   if (node->kind == EntryKind::kFolder)
     return Status::Failure(kPermissionDenied);
   nodes_.erase(at.key);
+  Step();
   return Status();
 }
 
@@ -271,7 +322,95 @@ Status MemoryDisk::MakeFolder(std::string_view path) {
   if (std::string reason = MissingFolder(at); !reason.empty())
     return Status::Failure(reason);
   Put(at, EntryKind::kFolder);
+  Step();
   return Status();
+}
+
+// ---- Batches and power cuts -----------------------------------------------
+
+std::string MemoryDisk::ReadKey(std::string_view path) const {
+  if (!staged_.empty()) {
+    auto it = stagedBySpelling_.find(std::string(path));
+    if (it != stagedBySpelling_.end()) return staged_[it->second].temporary;
+  }
+  return Resolve(path).key;
+}
+
+const MemoryDisk::Staged* MemoryDisk::StagedFor(const Resolved& at) const {
+  if (staged_.empty()) return nullptr;
+  auto it = stagedByTarget_.find(at.key);
+  return it == stagedByTarget_.end() ? nullptr : &staged_[it->second];
+}
+
+void MemoryDisk::BeginBatch() { ++batchDepth_; }
+
+Status MemoryDisk::CommitBatch(std::string* failedPath) {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
+  // Open until the end: should anything below throw, the caller's
+  // AbandonBatch removes what is left.
+  ++batchDepth_;
+  Status result;
+  std::size_t placed = 0;
+  if (!staged_.empty()) {
+    // Barrier 1, then the renames in order; the first that fails ends them.
+    Barrier();
+    Step();
+    for (; placed < staged_.size(); ++placed) {
+      if (Status s = Rename(staged_[placed].temporary, staged_[placed].target);
+          !s.ok()) {
+        if (failedPath) *failedPath = staged_[placed].spelled;
+        result = s;
+        break;
+      }
+      Step();
+    }
+  }
+  // The temporaries not put in place go; then barrier 2.
+  for (std::size_t i = placed; i < staged_.size(); ++i)
+    nodes_.erase(staged_[i].temporary);
+  staged_.clear();
+  AbandonBatch();
+  if (placed > 0) {
+    Barrier();
+    Step();
+  }
+  return result;
+}
+
+void MemoryDisk::AbandonBatch() noexcept {
+  for (const Staged& file : staged_) nodes_.erase(file.temporary);
+  staged_.clear();
+  stagedBySpelling_.clear();
+  stagedByTarget_.clear();
+  batchDepth_ = 0;
+}
+
+void MemoryDisk::Barrier() {
+  ++flushCalls_;
+  Sync();
+}
+
+void MemoryDisk::Sync() {
+  durable_ = nodes_;
+  for (const auto& [key, node] : nodes_)
+    if (node.kind == EntryKind::kFile) flushed_[node.id] = node.bytes;
+}
+
+MemoryDisk MemoryDisk::AfterPowerCut(PowerCut cut) const {
+  MemoryDisk after;
+  after.clock_ = clock_;
+  if (cut == PowerCut::kAllLost) {
+    after.nodes_ = durable_;
+  } else {
+    after.nodes_ = nodes_;
+    for (auto& [key, node] : after.nodes_) {
+      if (node.kind != EntryKind::kFile) continue;
+      auto flushed = flushed_.find(node.id);
+      node.bytes = flushed == flushed_.end() ? std::string() : flushed->second;
+    }
+  }
+  after.Sync();
+  return after;
 }
 
 // ---- Setting up and looking -----------------------------------------------

@@ -11,12 +11,22 @@
 // Copy over it; Remove deletes it, as the POSIX backend does. Every write
 // gives the file a new stamp; Replace with the bytes a file holds leaves it
 // as it is. A reason text is the one the POSIX backend gives.
+//
+// Batches stage their writes as the backends do, as temporaries
+// ("~tolvex-<n>.tmp") beside their targets, renamed in at the commit. And
+// the disk knows what is durable, so that a test can see what a power cut
+// would leave (AfterPowerCut). Nothing the disk holds is durable until a
+// barrier or Sync: a test that cuts power calls Sync once the game is set
+// up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/disk.h"
@@ -38,6 +48,47 @@ class MemoryDisk : public platform::Disk {
                         std::string_view destination) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
+  void BeginBatch() override;
+  platform::Status CommitBatch(std::string* failedPath) override;
+  void AbandonBatch() noexcept override;
+
+  // ---- Power cuts -------------------------------------------------------
+
+  // How the disk's own writes reach the device.
+  enum class Flushing {
+    // As the backends write: a temporary alone is flushed before its
+    // rename; a batch's temporaries are made durable by one barrier, its
+    // renames by another.
+    kBarriers,
+    // As the backends wrote before they flushed anything: every write
+    // renamed into place at once, batches or not, and nothing flushed.
+    kNone,
+  };
+  void SetFlushing(Flushing flushing) { flushing_ = flushing; }
+
+  // What a power cut keeps of what was not made durable.
+  enum class PowerCut {
+    // Nothing: every byte and every change of names since the last barrier
+    // is gone.
+    kAllLost,
+    // Every change of names (a journal committed them), but no byte that
+    // was not flushed: a file renamed into place before its bytes were
+    // flushed comes back empty. Cut after each step, this covers every
+    // prefix of the changes of names a journal could have committed.
+    kNamesKept,
+  };
+  // The disk as it would be found after a power cut now: a new disk whose
+  // every entry is durable.
+  MemoryDisk AfterPowerCut(PowerCut cut) const;
+  // Makes everything on the disk durable, as `sync` does.
+  void Sync();
+  // Called after every step that changes the disk: each call that writes,
+  // and within a commit each barrier and each rename. None by default.
+  void OnEveryStep(std::function<void()> observer) {
+    observer_ = std::move(observer);
+  }
+  // How many barriers and single-file flushes the disk has made.
+  std::size_t flushCalls() const { return flushCalls_; }
 
   // ---- Setting up and looking (what another program would do) ----------
 
@@ -105,8 +156,45 @@ class MemoryDisk : public platform::Disk {
   std::vector<std::string> ChildKeys(const std::string& folderKey) const;
   std::string SpelledPath(const std::string& key) const;
 
+  // A write in the open batch, held as a temporary beside its target.
+  struct Staged {
+    std::string spelled;    // the path as its Replace or Copy spelled it
+    Resolved target;        // the file it is to replace
+    std::string temporary;  // the temporary's key
+  };
+  bool Staging() const {
+    return batchDepth_ > 0 && flushing_ == Flushing::kBarriers;
+  }
+  // The key of the node `path` reads: a staged temporary when the open
+  // batch staged that spelling, else the path's own.
+  std::string ReadKey(std::string_view path) const;
+  // The staged write a write to `at` would follow; null when none.
+  const Staged* StagedFor(const Resolved& at) const;
+  // Puts `bytes` at `at` as the backends do (a new file renamed over the
+  // old one), or stages it in a batch. `readOnly` is a new file's flag.
+  platform::Status PutFile(std::string_view spelled, const Resolved& at,
+                           std::string bytes, bool readOnly);
+  // Moves the temporary `temporary` over `at`.
+  platform::Status Rename(const std::string& temporary, const Resolved& at);
+  // A barrier: everything on the disk is durable from now on.
+  void Barrier();
+  void Step() const {
+    if (observer_) observer_();
+  }
+
   std::map<std::string, Node> nodes_;
   std::uint64_t clock_ = 0;
+
+  Flushing flushing_ = Flushing::kBarriers;
+  std::map<std::string, Node> durable_;  // what a power cut leaves
+  // The bytes last flushed of each file, by id.
+  std::unordered_map<std::uint64_t, std::string> flushed_;
+  std::function<void()> observer_;
+  std::size_t flushCalls_ = 0;
+  int batchDepth_ = 0;
+  std::vector<Staged> staged_;
+  std::unordered_map<std::string, std::size_t> stagedBySpelling_;
+  std::unordered_map<std::string, std::size_t> stagedByTarget_;  // by key
 };
 
 }  // namespace testing_support
