@@ -70,8 +70,11 @@ class Disk {
   // a killed process sees the old bytes or the new ones, never a part. A
   // file that already holds exactly `bytes` is left as it is. A read-only
   // file or a folder is refused. A symbolic link stays a link: its target
-  // is written.
-  virtual Status Replace(std::string_view path, std::string_view bytes) = 0;
+  // is written. `current`, when given, holds the bytes the caller has just
+  // read from `path`: a file that holds `bytes` already is found by
+  // comparing with them, without reading it again.
+  virtual Status Replace(std::string_view path, std::string_view bytes,
+                         const std::string* current = nullptr) = 0;
 
   // Copies the regular file `source` to `destination`, overwriting, the
   // destination replaced as Replace does.

@@ -45,14 +45,14 @@ struct Run {
   KeptProfiles kept;
 };
 
-// The step before a live profile is replaced: when it has changed since the
-// backup (`saved` holds the copy's bytes), its bytes are kept, or it is left
-// in place for a re-backup to take in (`replace` false). Nothing is
-// replaced before this returns.
+// The step before a live profile is replaced: `live` gets its bytes, and
+// when it has changed since the backup (`saved` holds the copy's bytes),
+// they are kept, or it is left in place for a re-backup to take in
+// (`replace` false). Nothing is replaced before this returns.
 Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
-                     const std::string& saved, bool& replace) {
+                     const std::string& saved, LiveProfile& live,
+                     bool& replace) {
   replace = true;
-  LiveProfile live;
   if (Status s = ReadLiveProfile(run.install, profile, live); !s.ok()) return s;
   if (!live.present || !ChangedSinceBackup(live.bytes, saved)) return {};
   if (run.changed == ChangedProfiles::kLeaveForBackup &&
@@ -79,7 +79,9 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
     return FileFailure(kCaption, "Could not read", saved, s.text());
 
   bool replace = true;
-  if (Status s = KeepIfChanged(run, profile, bytes, replace); !s.ok()) return s;
+  LiveProfile current;
+  if (Status s = KeepIfChanged(run, profile, bytes, current, replace); !s.ok())
+    return s;
   if (!replace) return {};
   // From here on the live profile is replaced: a copy kept above is written
   // before.
@@ -89,7 +91,11 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
                                           saved.c_str(), run.mode, &bytes)
                                   .strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
-  if (Status s = disk.Replace(live, bytes); !s.ok())
+  // Most live profiles hold these bytes already (each is compared with what
+  // was just read) and are left as they are.
+  if (Status s =
+          disk.Replace(live, bytes, current.present ? &current.bytes : nullptr);
+      !s.ok())
     return WriteFailure(live, s);
   if (strip) {
     if (Status s = run.install.profiles.WritePrivateProfileStringA(

@@ -370,10 +370,16 @@ TEST_P(DiskConformanceTest,
   ASSERT_TRUE(disk().Replace(file, "same").ok());
   ASSERT_TRUE(disk().Stamp(file, after));
   EXPECT_EQ(after, before);
+  // The same, compared with the bytes the caller has just read.
+  const std::string current = "same";
+  ASSERT_TRUE(disk().Replace(file, "same", &current).ok());
+  ASSERT_TRUE(disk().Stamp(file, after));
+  EXPECT_EQ(after, before);
   // Any other bytes, of the same size or not, replace it.
   for (const char* bytes : {"sane", "same\r\n", "sam", "", "last"}) {
     SCOPED_TRACE(bytes);
-    ASSERT_TRUE(disk().Replace(file, bytes).ok());
+    const std::string read = place_->FileText("objects_dp/a.dp");
+    ASSERT_TRUE(disk().Replace(file, bytes, &read).ok());
     EXPECT_EQ(place_->FileText("objects_dp/a.dp"), bytes);
     ASSERT_TRUE(disk().Stamp(file, after));
     EXPECT_NE(after, before);
@@ -431,6 +437,8 @@ TEST_P(DiskConformanceTest, AReadOnlyFileIsNeitherReplacedNorCopiedOver) {
   const std::string locked = Path("objects_dp/locked.dp");
   ExpectFailure(disk().Replace(locked, "new"), "Permission denied");
   ExpectFailure(disk().Replace(locked, "old"), "Permission denied");
+  const std::string read = "old";
+  ExpectFailure(disk().Replace(locked, "old", &read), "Permission denied");
   ExpectFailure(disk().Copy(Path("source.dp"), locked), "Permission denied");
   EXPECT_EQ(place_->FileText("objects_dp/locked.dp"), "old");
   EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"locked.dp"});

@@ -184,10 +184,9 @@ std::vector<std::string> Damage(
   if (after.CanRead(std::string(kWork) + "\\" + kStateFile)) {
     for (const auto& [relative, bytes] : Originals()) {
       std::string copy;
-      const bool whole =
-          after.Read(BackupCopy(relative), copy).ok() &&
-          (copy == bytes ||
-           (copy == before.at(relative) && Changed(relative, copy)));
+      const bool whole = after.Read(BackupCopy(relative), copy).ok() &&
+                         (copy == bytes || (copy == before.at(relative) &&
+                                            Changed(relative, copy)));
       if (!whole)
         damage.push_back("the state file records a backup whose copy of " +
                          relative + " is " +

@@ -536,10 +536,11 @@ TEST(SwapTest, AFailedCommitPutsNothingInPlaceAndSaysSo) {
   install.UseDisk(disk);
   disk.FailWhen(testing_support::DiskOp::kCommitBatch);
   EXPECT_EQ(install.Swap(AxisFriendly), 1);
-  EXPECT_EQ(install.recorder.Lines(),
-            std::vector<std::string>{
-                install.WithShownPath("Error: Could not write {W}\\tolvex.ini") +
-                "\n" + testing_support::kInjectedFault});
+  EXPECT_EQ(
+      install.recorder.Lines(),
+      std::vector<std::string>{
+          install.WithShownPath("Error: Could not write {W}\\tolvex.ini") +
+          "\n" + testing_support::kInjectedFault});
   EXPECT_EQ(Snapshot(install.game()), before);
 }
 

@@ -257,7 +257,7 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
                                     const std::string& resolved,
                                     std::string_view bytes, mode_t newMode,
                                     const struct stat* known, bool knownMissing,
-                                    bool keepSame) {
+                                    bool keepSame, const std::string* current) {
   std::string target = resolved;
   struct stat st;
   bool exists = !knownMissing;
@@ -296,7 +296,8 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
       if (::stat(earlier->temporary.c_str(), &staged) == 0 &&
           HoldsExactly(earlier->temporary, staged, bytes))
         return Status();
-    } else if (exists && HoldsExactly(target, st, bytes)) {
+    } else if (exists && (current ? *current == bytes
+                                  : HoldsExactly(target, st, bytes))) {
       return Status();
     }
   }
@@ -446,14 +447,15 @@ bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
   return true;
 }
 
-Status PosixDisk::Replace(std::string_view path, std::string_view bytes) {
+Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
+                          const std::string* current) {
   // A file rewritten where it is, the usual case, is looked at once.
   std::string resolved = WithSlashes(path);
   struct stat st;
   const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
   if (!spelledExists) resolved = Resolve(path);
   return ReplaceAtomically(path, resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr, false, true);
+                           spelledExists ? &st : nullptr, false, true, current);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination) {

@@ -31,7 +31,8 @@ class PosixDisk : public Disk {
   bool CanRead(std::string_view path) override;
   Status Read(std::string_view path, std::string& bytes) override;
   bool Stamp(std::string_view path, FileStamp& stamp) override;
-  Status Replace(std::string_view path, std::string_view bytes) override;
+  Status Replace(std::string_view path, std::string_view bytes,
+                 const std::string* current = nullptr) override;
   Status Copy(std::string_view source, std::string_view destination) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
@@ -70,7 +71,8 @@ class PosixDisk : public Disk {
   Status ReplaceAtomically(std::string_view spelled,
                            const std::string& resolved, std::string_view bytes,
                            mode_t newMode, const struct stat* known,
-                           bool knownMissing, bool keepSame);
+                           bool knownMissing, bool keepSame,
+                           const std::string* current = nullptr);
   // Writes `bytes` to a new temporary beside `target`.
   Status WriteTemporary(const std::string& target, std::string_view bytes,
                         mode_t mode, std::string& temporary, dev_t& device);

@@ -317,7 +317,8 @@ void Win32Disk::Stage(const std::string& spelled, const std::string& target,
 }
 
 Status Win32Disk::ReplaceAtomically(const std::string& target,
-                                    std::string_view bytes) {
+                                    std::string_view bytes,
+                                    const std::string* current) {
   if (IsFolder(target.c_str())) return FailFolderInPlace();
   const Staged* earlier = StagedFor(target);
   if (batchDepth_ > 0) {
@@ -327,10 +328,11 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
         (attributes & FILE_ATTRIBUTE_READONLY))
       return Fail(ERROR_ACCESS_DENIED);
     // Compared with what the batch will put there.
-    if (earlier ? HoldsExactly(earlier->temporary, bytes)
-                : HoldsExactly(target, bytes))
+    if (earlier   ? HoldsExactly(earlier->temporary, bytes)
+        : current ? *current == bytes
+                  : HoldsExactly(target, bytes))
       return Status();
-  } else if (HoldsExactly(target, bytes)) {
+  } else if (current ? *current == bytes : HoldsExactly(target, bytes)) {
     return Status();
   }
   std::string name;
@@ -480,8 +482,9 @@ bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
   return true;
 }
 
-Status Win32Disk::Replace(std::string_view path, std::string_view bytes) {
-  return ReplaceAtomically(Native(path), bytes);
+Status Win32Disk::Replace(std::string_view path, std::string_view bytes,
+                          const std::string* current) {
+  return ReplaceAtomically(Native(path), bytes, current);
 }
 
 Status Win32Disk::Copy(std::string_view source, std::string_view destination) {

@@ -27,7 +27,8 @@ class Win32Disk : public Disk {
   bool CanRead(std::string_view path) override;
   Status Read(std::string_view path, std::string& bytes) override;
   bool Stamp(std::string_view path, FileStamp& stamp) override;
-  Status Replace(std::string_view path, std::string_view bytes) override;
+  Status Replace(std::string_view path, std::string_view bytes,
+                 const std::string* current = nullptr) override;
   Status Copy(std::string_view source, std::string_view destination) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
@@ -60,7 +61,8 @@ class Win32Disk : public Disk {
   std::string ReadPath(std::string_view path) const;
   // The staged write a write to `target` would follow; null when none.
   const Staged* StagedFor(const std::string& target) const;
-  Status ReplaceAtomically(const std::string& target, std::string_view bytes);
+  Status ReplaceAtomically(const std::string& target, std::string_view bytes,
+                           const std::string* current = nullptr);
   // Holds the finished temporary for the commit.
   void Stage(const std::string& spelled, const std::string& target,
              std::string temporary);

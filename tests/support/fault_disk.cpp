@@ -91,9 +91,10 @@ bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
   return !Record(DiskOp::kStamp, path) && disk_.Stamp(path, stamp);
 }
 
-Status FaultDisk::Replace(std::string_view path, std::string_view bytes) {
+Status FaultDisk::Replace(std::string_view path, std::string_view bytes,
+                          const std::string* current) {
   if (Record(DiskOp::kReplace, path)) return Status::Failure(kInjectedFault);
-  Status status = disk_.Replace(path, bytes);
+  Status status = disk_.Replace(path, bytes, current);
   if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(path);
   return status;
 }

@@ -58,8 +58,8 @@ class FaultDisk : public platform::Disk {
   bool CanRead(std::string_view path) override;
   platform::Status Read(std::string_view path, std::string& bytes) override;
   bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
-  platform::Status Replace(std::string_view path,
-                           std::string_view bytes) override;
+  platform::Status Replace(std::string_view path, std::string_view bytes,
+                           const std::string* current = nullptr) override;
   platform::Status Copy(std::string_view source,
                         std::string_view destination) override;
   platform::Status Remove(std::string_view path) override;

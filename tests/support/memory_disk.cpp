@@ -217,7 +217,9 @@ bool MemoryDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
   return true;
 }
 
-Status MemoryDisk::Replace(std::string_view path, std::string_view bytes) {
+// `current` spares a real disk a read; here the file is compared in memory.
+Status MemoryDisk::Replace(std::string_view path, std::string_view bytes,
+                           const std::string* /*current*/) {
   const Resolved at = Resolve(path);
   const Staged* earlier = StagedFor(at);
   if (Node* node = Find(at.key)) {
