@@ -113,7 +113,8 @@ class Disk {
 
   // Ends the batch (the outermost one: an inner one only returns ok): makes
   // every staged temporary durable, puts them in place in the order they
-  // were staged, then makes those renames durable, so that once it returns
+  // were staged (those staged ahead first, see StageAhead), then makes
+  // those renames durable, so that once it returns
   // ok everything the batch wrote is on the device. A failure stops it
   // there: a failed first barrier puts nothing in place; a failed rename
   // puts nothing after it in place; every temporary not put in place is
@@ -125,6 +126,28 @@ class Disk {
   // Ends the batch without putting anything in place: every staged
   // temporary is removed. For a batch that cannot be committed.
   virtual void AbandonBatch() noexcept = 0;
+
+  // While set, files staged go ahead of the rest of the batch: the commit
+  // puts them in place first, then passes a barrier, so that they are on
+  // the device, names included, before any other file of the batch is put
+  // in place. For a file that must survive what another file of the batch
+  // does: the kept copy of a changed profile before the profile is
+  // replaced, the backup's copies before the state file records them. No
+  // file system promises that renames reach the device in the order made.
+  // A file staged again after it was staged behind the rest stays behind.
+  virtual void StageAhead(bool ahead) = 0;
+};
+
+// Files staged ahead (see Disk::StageAhead) for the lifetime of a scope.
+class StagedAhead {
+ public:
+  explicit StagedAhead(Disk& disk) : disk_(disk) { disk.StageAhead(true); }
+  ~StagedAhead() { disk_.StageAhead(false); }
+  StagedAhead(const StagedAhead&) = delete;
+  StagedAhead& operator=(const StagedAhead&) = delete;
+
+ private:
+  Disk& disk_;
 };
 
 // A batch for the lifetime of a scope: begun on construction, committed by

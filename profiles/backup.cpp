@@ -248,17 +248,19 @@ Status BackupGameProfiles(Install& install, int showNotice,
       !install.disk.MakeFolder(install.Place(kBackupShipsDir)).ok())
     return Fail("Could not create BACKUP\\SHIPS folder");
 
+  // The copies and the state file in one batch, the copies staged ahead:
+  // they are on the device, bytes and names, before the state file records
+  // them. A run that stops puts in place the copies it made.
+  platform::DiskBatch batch(install.disk);
   StrippedCopies strippedCopies;
   {
-    // The copies in one batch, durable before the state file records them.
-    platform::DiskBatch copies(install.disk);
+    const platform::StagedAhead copies(install.disk);
     if (Status s = BackUpObjectProfiles(install, strippedCopies); !s.ok())
       return s;
     if (install.edition == kEditionCfs2) {
       if (Status s = BackUpShipProfiles(install, strippedCopies); !s.ok())
         return s;
     }
-    if (Status s = CommitWrites(copies, kCaption); !s.ok()) return s;
   }
 
   std::string state;
@@ -266,12 +268,11 @@ Status BackupGameProfiles(Install& install, int showNotice,
                             kStateFile);
       !s.ok())
     return s;
-  platform::DiskBatch stateFile(install.disk);
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
     return SeamFailure("Could not write " + platform::DisplayPath(state), s);
-  if (Status s = CommitWrites(stateFile, kCaption); !s.ok()) return s;
+  if (Status s = CommitWrites(batch, kCaption); !s.ok()) return s;
 
   if (report) {
     report->backedUpNow = true;

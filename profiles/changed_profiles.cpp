@@ -154,6 +154,8 @@ Status KeptProfiles::Keep(const BackedUpProfile& profile,
                               name.c_str());
         !s.ok())
       return s;
+    // In a batch, on the device before the profile is replaced.
+    const platform::StagedAhead ahead(install_.disk);
     if (Status s = install_.disk.Replace(path, bytes); !s.ok())
       return FileFailure(kCaption, "Could not write", path, s.text());
     Add(*folder, name);

@@ -130,7 +130,8 @@ Status Swap(Install& install, int mode, SwapReport& report,
   // Every file of the run, the state file's three writes included, goes in
   // one batch: put in place in the order written once all are durable, at
   // the end or when the run stops (see DiskBatch). A kept copy of a changed
-  // profile is staged before the profile it saves.
+  // profile is staged ahead of the rest (see StagedAhead): it is on the
+  // device before the profile it saves is replaced.
   platform::DiskBatch batch(install.disk);
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
   if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",

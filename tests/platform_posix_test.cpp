@@ -196,6 +196,44 @@ TEST(PosixDiskTest, ACommitStopsAtTheRenameThatFails) {
   EXPECT_EQ(disk.flushCalls(), 3u);
 }
 
+// Files staged ahead go in place first, with a barrier between them and
+// the rest: "b" and "d", staged ahead, are renamed before "a" and "c", so a
+// failure at "c" leaves both in place, and one at "d" leaves "a" as it was
+// though it was staged first.
+TEST(PosixDiskTest, FilesStagedAheadGoInPlaceFirst) {
+  for (const char* failing : {"c", "d"}) {
+    SCOPED_TRACE(failing);
+    ScratchFolder scratch;
+    for (const char* name : {"a", "b", "c", "d"})
+      scratch.Write(std::string("objects_dp/") + name + ".dp", "old");
+    platform::PosixDisk disk;
+    disk.BeginBatch();
+    for (const char* name : {"a", "b", "c", "d"}) {
+      const bool ahead = *name == 'b' || *name == 'd';
+      if (ahead) disk.StageAhead(true);
+      ASSERT_TRUE(disk.Replace(scratch.DiskPath(std::string("objects_dp/") +
+                                                name + ".dp"),
+                               "new")
+                      .ok());
+      disk.StageAhead(false);
+    }
+    const std::string end = std::string("/") + failing + ".dp";
+    disk.FailRenamesWhen(
+        [&](const std::string& target) { return target.ends_with(end); });
+    ASSERT_FALSE(disk.CommitBatch(nullptr).ok());
+    const bool atTheRest = *failing == 'c';
+    EXPECT_EQ(scratch.Read("objects_dp/a.dp"), atTheRest ? "new" : "old");
+    EXPECT_EQ(scratch.Read("objects_dp/b.dp"), "new");
+    EXPECT_EQ(scratch.Read("objects_dp/c.dp"), "old");
+    EXPECT_EQ(scratch.Read("objects_dp/d.dp"), atTheRest ? "new" : "old");
+    EXPECT_EQ(FilesIn(scratch.path() / "objects_dp"),
+              (std::vector<std::string>{"a.dp", "b.dp", "c.dp", "d.dp"}));
+    // Before the renames, between those ahead and the rest (when the rest
+    // was begun), after the last made.
+    EXPECT_EQ(disk.flushCalls(), atTheRest ? 3u : 2u);
+  }
+}
+
 TEST(PosixDiskTest, ProfilesChangedBehindOurBackAreReadAfresh) {
   ScratchFolder scratch;
   scratch.Write("tolvex/tolvex.ini", "[MAIN]\r\nLAST_SAVE=1\r\n");

@@ -1,7 +1,9 @@
 // Power cuts during a backup, a swap, a restore and a re-backup, on the
 // in-memory disk: after every step of each run, the disk as a power cut would
-// leave it, for both ways a cut can go (everything since the last barrier
-// lost; every change of names kept but no byte that was not flushed). On
+// leave it, for three ways a cut can go (everything since the last barrier
+// lost; every change of names kept but no byte that was not flushed; the
+// last rename alone kept, as a file system that does not keep renames in
+// order may). On
 // each: every live profile is its backup, its stripped backup or what it was
 // before the run; a state file, which tells the program that a backup
 // exists, has every backup copy whole; and the next start sweeps what the
@@ -266,19 +268,25 @@ std::vector<Durable> AllDurable() {
   std::vector<Durable> all;
   for (Operation operation : {Operation::kBackup, Operation::kSwap,
                               Operation::kRestore, Operation::kReBackup})
-    for (PowerCut cut : {PowerCut::kAllLost, PowerCut::kNamesKept})
+    for (PowerCut cut :
+         {PowerCut::kAllLost, PowerCut::kNamesKept, PowerCut::kLastRenameOnly})
       all.push_back({operation, cut});
   return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperationAndCut, PowerCutTest,
-                         testing::ValuesIn(AllDurable()),
-                         [](const testing::TestParamInfo<Durable>& info) {
-                           return std::string(Name(info.param.operation)) +
-                                  (info.param.cut == PowerCut::kAllLost
-                                       ? "_AllLost"
-                                       : "_NamesKept");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryOperationAndCut, PowerCutTest, testing::ValuesIn(AllDurable()),
+    [](const testing::TestParamInfo<Durable>& info) {
+      switch (info.param.cut) {
+        case PowerCut::kAllLost:
+          return std::string(Name(info.param.operation)) + "_AllLost";
+        case PowerCut::kNamesKept:
+          return std::string(Name(info.param.operation)) + "_NamesKept";
+        case PowerCut::kLastRenameOnly:
+          break;
+      }
+      return std::string(Name(info.param.operation)) + "_LastRenameOnly";
+    });
 
 // ---- Without flushes, as the backends wrote before: the check finds damage
 // ---

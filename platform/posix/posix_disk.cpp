@@ -309,7 +309,9 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
     return s;
   if (batchDepth_ > 0) {
     const std::size_t index = staged_.size();
-    staged_.push_back({std::string(spelled), target, temporary, device});
+    // Never ahead of an earlier write of the same file.
+    const bool ahead = ahead_ && !(earlier && !earlier->ahead);
+    staged_.push_back({std::string(spelled), target, temporary, device, ahead});
     stagedBySpelling_[std::string(spelled)] = index;
     stagedByTarget_[target] = index;
     if (isNew) stagedNewByFoldedName_[NewFileKey(target)] = index;
@@ -542,11 +544,16 @@ Status PosixDisk::CommitBatch(std::string* failedPath) {
   // Open until the end: should anything below throw, the caller's
   // AbandonBatch removes what is left.
   ++batchDepth_;
+  // The order they go in place: those staged ahead first.
   std::vector<const Staged*> files;
   files.reserve(staged_.size());
-  for (const Staged& file : staged_) files.push_back(&file);
-  auto fail = [&](std::size_t index, const Status& status) {
-    if (failedPath) *failedPath = staged_[index].spelled;
+  for (const Staged& file : staged_)
+    if (file.ahead) files.push_back(&file);
+  const std::size_t ahead = files.size();
+  for (const Staged& file : staged_)
+    if (!file.ahead) files.push_back(&file);
+  auto fail = [&](const Staged* file, const Status& status) {
+    if (failedPath) *failedPath = file->spelled;
     return status;
   };
 
@@ -555,27 +562,38 @@ Status PosixDisk::CommitBatch(std::string* failedPath) {
   if (!files.empty()) {
     // Barrier 1: every temporary durable before any is renamed into place.
     if (Status s = Barrier(files, false); !s.ok()) {
-      result = fail(0, s);
+      result = fail(files[0], s);
     } else {
-      // The renames in order; the first that fails ends them.
-      for (; placed < staged_.size(); ++placed) {
-        const Staged& file = staged_[placed];
-        if (Status s = PutInPlace(file.temporary, file.target); !s.ok()) {
-          result = fail(placed, s);
+      // The renames in order; the first that fails ends them. Those staged
+      // ahead are made durable before the first of the rest.
+      for (; placed < files.size(); ++placed) {
+        if (placed == ahead && ahead > 0) {
+          if (Status s = Barrier({files.begin(), files.begin() + ahead}, true);
+              !s.ok()) {
+            result = fail(files[0], s);
+            break;
+          }
+        }
+        if (Status s =
+                PutInPlace(files[placed]->temporary, files[placed]->target);
+            !s.ok()) {
+          result = fail(files[placed], s);
           break;
         }
       }
     }
   }
-  // Barrier 2: the renames made are durable.
+  // Barrier 2: the renames made since the last barrier are durable.
   if (placed > 0) {
-    files.resize(placed);
-    if (Status s = Barrier(files, true); !s.ok() && result.ok())
-      result = fail(0, s);
+    const std::size_t from = ahead > 0 && placed > ahead ? ahead : 0;
+    if (Status s =
+            Barrier({files.begin() + from, files.begin() + placed}, true);
+        !s.ok() && result.ok())
+      result = fail(files[from], s);
   }
   // What was not put in place goes.
-  for (std::size_t i = placed; i < staged_.size(); ++i)
-    ::unlink(staged_[i].temporary.c_str());
+  for (std::size_t i = placed; i < files.size(); ++i)
+    ::unlink(files[i]->temporary.c_str());
   staged_.clear();
   AbandonBatch();
   return result;

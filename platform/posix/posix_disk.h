@@ -39,6 +39,7 @@ class PosixDisk : public Disk {
   void BeginBatch() override;
   Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
+  void StageAhead(bool ahead) override { ahead_ = ahead; }
 
   // How many barriers (syncfs, or fsync where there is none) and single-file
   // flushes (fdatasync) this disk has made: for the trace test and the
@@ -60,7 +61,9 @@ class PosixDisk : public Disk {
     std::string target;     // the file it is to replace, as on disk
     std::string temporary;  // the temporary holding its bytes
     dev_t device = 0;       // the file system both are on
+    bool ahead = false;     // put in place before the rest (StageAhead)
   };
+  bool ahead_ = false;
 
   std::string Resolve(std::string_view path, bool* found = nullptr);
   int OpenForReading(std::string_view path, std::string& resolved);

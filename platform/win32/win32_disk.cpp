@@ -310,8 +310,11 @@ const Win32Disk::Staged* Win32Disk::StagedFor(const std::string& target) const {
 
 void Win32Disk::Stage(const std::string& spelled, const std::string& target,
                       std::string temporary) {
+  // Never ahead of an earlier write of the same file.
+  const Staged* earlier = StagedFor(target);
+  const bool ahead = ahead_ && !(earlier && !earlier->ahead);
   const std::size_t index = staged_.size();
-  staged_.push_back({spelled, target, std::move(temporary)});
+  staged_.push_back({spelled, target, std::move(temporary), ahead});
   stagedBySpelling_[spelled] = index;
   stagedByTarget_[FoldedName(target)] = index;
 }
@@ -557,6 +560,15 @@ Status Win32Disk::CommitBatch(std::string* failedPath) {
   // Open until the end: should anything below throw, the caller's
   // AbandonBatch removes what is left.
   ++batchDepth_;
+  // Those staged ahead go first (the lookups by name are not used again).
+  std::vector<Staged> ordered;
+  ordered.reserve(staged_.size());
+  for (Staged& file : staged_)
+    if (file.ahead) ordered.push_back(std::move(file));
+  const std::size_t ahead = ordered.size();
+  for (Staged& file : staged_)
+    if (!file.ahead) ordered.push_back(std::move(file));
+  staged_ = std::move(ordered);
   auto fail = [&](std::size_t index, const Status& status) {
     if (failedPath) *failedPath = staged_[index].spelled;
     return status;
@@ -592,19 +604,31 @@ Status Win32Disk::CommitBatch(std::string* failedPath) {
     if (Status s = FlushWhole(staged_[last].temporary.c_str()); !s.ok())
       result = fail(last, s);
   }
+  // The last move on each volume of those ahead, and of the rest, is
+  // written through: those ahead are on the device before the rest begin.
+  std::vector<bool> writeThrough(staged_.size(), false);
+  if (result.ok()) {
+    for (const auto& [from, to] :
+         {std::pair{std::size_t{0}, ahead}, std::pair{ahead, staged_.size()}}) {
+      std::vector<DWORD> seen;
+      for (std::size_t i = to; i-- > from;) {
+        if (std::find(seen.begin(), seen.end(), volumes[i]) != seen.end())
+          continue;
+        seen.push_back(volumes[i]);
+        writeThrough[i] = true;
+      }
+    }
+  }
   // The moves in order; the first that fails ends them.
   std::size_t placed = 0;
   if (result.ok()) {
     for (; placed < staged_.size(); ++placed) {
       const Staged& file = staged_[placed];
-      const bool lastOfItsVolume =
-          std::any_of(lastOnVolume.begin(), lastOnVolume.end(),
-                      [&](const auto& last) { return last.second == placed; });
       Status moved;
       if (RenameFails(file.target))
         moved = Status::Failure("Input/output error (injected)");
       else if (!MoveInPlace(file.temporary.c_str(), file.target,
-                            lastOfItsVolume))
+                            writeThrough[placed]))
         moved = FailLast();
       if (!moved.ok()) {
         result = fail(placed, moved);
@@ -615,10 +639,9 @@ Status Win32Disk::CommitBatch(std::string* failedPath) {
   // A move that failed leaves some volumes' write-through moves unmade: the
   // moves made there are flushed with the log of their last file.
   for (const auto& [volume, last] : lastOnVolume) {
-    if (last < placed) continue;
     for (std::size_t j = placed; j-- > 0;) {
       if (volumes[j] != volume) continue;
-      (void)FlushWhole(staged_[j].target.c_str());
+      if (!writeThrough[j]) (void)FlushWhole(staged_[j].target.c_str());
       break;
     }
   }

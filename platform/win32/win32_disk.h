@@ -35,6 +35,7 @@ class Win32Disk : public Disk {
   void BeginBatch() override;
   Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
+  void StageAhead(bool ahead) override { ahead_ = ahead; }
 
   // For the backend's own tests: asked once a replacement's temporary file
   // is written, with the path it is to replace ("/" separators, as the
@@ -52,7 +53,9 @@ class Win32Disk : public Disk {
     std::string spelled;    // the path as its Replace or Copy spelled it
     std::string target;     // the file it is to replace
     std::string temporary;  // the temporary holding its bytes
+    bool ahead = false;     // put in place before the rest (StageAhead)
   };
+  bool ahead_ = false;
 
   std::string TemporaryNameBeside(const std::string& target);
   bool RenameFails(const std::string& target) const;

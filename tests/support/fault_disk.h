@@ -67,6 +67,7 @@ class FaultDisk : public platform::Disk {
   void BeginBatch() override;
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
+  void StageAhead(bool ahead) override { disk_.StageAhead(ahead); }
 
   using PathTest = std::function<bool(const std::string& path)>;
   // Fails every later call of `op` whose path passes `test` (every one

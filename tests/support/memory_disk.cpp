@@ -262,8 +262,10 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
     Node& node = Put(temporary, EntryKind::kFile);
     node.readOnly = readOnly;
     Write(node, std::move(bytes));
+    const Staged* earlier = StagedFor(at);
+    const bool ahead = ahead_ && !(earlier && !earlier->ahead);
     const std::size_t index = staged_.size();
-    staged_.push_back({std::string(spelled), at, temporary.key});
+    staged_.push_back({std::string(spelled), at, temporary.key, ahead});
     stagedBySpelling_[std::string(spelled)] = index;
     stagedByTarget_[at.key] = index;
     Step();
@@ -351,19 +353,36 @@ Status MemoryDisk::CommitBatch(std::string* failedPath) {
   // Open until the end: should anything below throw, the caller's
   // AbandonBatch removes what is left.
   ++batchDepth_;
+  // Those staged ahead go first (the lookups by name are not used again).
+  std::vector<Staged> ordered;
+  ordered.reserve(staged_.size());
+  for (Staged& file : staged_)
+    if (file.ahead) ordered.push_back(std::move(file));
+  const std::size_t ahead = ordered.size();
+  for (Staged& file : staged_)
+    if (!file.ahead) ordered.push_back(std::move(file));
+  staged_ = std::move(ordered);
   Status result;
   std::size_t placed = 0;
   if (!staged_.empty()) {
     // Barrier 1, then the renames in order; the first that fails ends them.
+    // Those ahead are made durable before the first of the rest.
     Barrier();
     Step();
     for (; placed < staged_.size(); ++placed) {
+      if (placed == ahead && ahead > 0) {
+        Barrier();
+        Step();
+      }
       if (Status s = Rename(staged_[placed].temporary, staged_[placed].target);
           !s.ok()) {
         if (failedPath) *failedPath = staged_[placed].spelled;
         result = s;
         break;
       }
+      lastRename_ =
+          LastRename{staged_[placed].temporary, staged_[placed].target.key,
+                     staged_[placed].target.parentKey};
       Step();
     }
   }
@@ -393,6 +412,7 @@ void MemoryDisk::Barrier() {
 }
 
 void MemoryDisk::Sync() {
+  lastRename_.reset();
   durable_ = nodes_;
   for (const auto& [key, node] : nodes_)
     if (node.kind == EntryKind::kFile) flushed_[node.id] = node.bytes;
@@ -403,6 +423,19 @@ MemoryDisk MemoryDisk::AfterPowerCut(PowerCut cut) const {
   after.clock_ = clock_;
   if (cut == PowerCut::kAllLost) {
     after.nodes_ = durable_;
+  } else if (cut == PowerCut::kLastRenameOnly) {
+    after.nodes_ = durable_;
+    // The rename, when its folder is there to hold it.
+    const auto renamed =
+        lastRename_ ? nodes_.find(lastRename_->target) : nodes_.end();
+    if (renamed != nodes_.end() && (lastRename_->folder.empty() ||
+                                    after.nodes_.count(lastRename_->folder))) {
+      Node file = renamed->second;
+      auto flushed = flushed_.find(file.id);
+      file.bytes = flushed == flushed_.end() ? std::string() : flushed->second;
+      after.nodes_.erase(lastRename_->temporary);
+      after.nodes_[lastRename_->target] = std::move(file);
+    }
   } else {
     after.nodes_ = nodes_;
     for (auto& [key, node] : after.nodes_) {

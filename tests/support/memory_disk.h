@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,7 @@ class MemoryDisk : public platform::Disk {
   void BeginBatch() override;
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
+  void StageAhead(bool ahead) override { ahead_ = ahead; }
 
   // ---- Power cuts -------------------------------------------------------
 
@@ -76,6 +78,10 @@ class MemoryDisk : public platform::Disk {
     // flushed comes back empty. Cut after each step, this covers every
     // prefix of the changes of names a journal could have committed.
     kNamesKept,
+    // Of what changed since the last barrier, the last rename of a commit
+    // alone, with the bytes flushed before it: a file system that does not
+    // keep renames in the order they were made.
+    kLastRenameOnly,
   };
   // The disk as it would be found after a power cut now: a new disk whose
   // every entry is durable.
@@ -161,7 +167,9 @@ class MemoryDisk : public platform::Disk {
     std::string spelled;    // the path as its Replace or Copy spelled it
     Resolved target;        // the file it is to replace
     std::string temporary;  // the temporary's key
+    bool ahead = false;     // put in place before the rest (StageAhead)
   };
+  bool ahead_ = false;
   bool Staging() const {
     return batchDepth_ > 0 && flushing_ == Flushing::kBarriers;
   }
@@ -187,6 +195,12 @@ class MemoryDisk : public platform::Disk {
 
   Flushing flushing_ = Flushing::kBarriers;
   std::map<std::string, Node> durable_;  // what a power cut leaves
+  // The last rename of a commit since the last barrier: the temporary's
+  // key, the target's key and its folder's.
+  struct LastRename {
+    std::string temporary, target, folder;
+  };
+  std::optional<LastRename> lastRename_;
   // The bytes last flushed of each file, by id.
   std::unordered_map<std::uint64_t, std::string> flushed_;
   std::function<void()> observer_;
