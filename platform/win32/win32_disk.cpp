@@ -553,8 +553,10 @@ void Win32Disk::BeginBatch() { ++batchDepth_; }
 // allocations, in order) and the device's cache, so that all are durable at
 // once. Barrier 2: the last move on each volume is made with
 // MOVEFILE_WRITE_THROUGH, which returns once it is on the device, and the
-// log holds the moves before it in order. Where ntdll lacks the data-only
-// flush, each temporary is flushed whole.
+// log holds the moves before it in order; with files staged ahead, the last
+// move of each volume among them is written through as well, before the
+// rest begin. Where ntdll lacks the data-only flush, each temporary is
+// flushed whole.
 Status Win32Disk::CommitBatch(std::string* failedPath) {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
   // Open until the end: should anything below throw, the caller's
