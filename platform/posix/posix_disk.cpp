@@ -544,14 +544,11 @@ Status PosixDisk::CommitBatch(std::string* failedPath) {
   // Open until the end: should anything below throw, the caller's
   // AbandonBatch removes what is left.
   ++batchDepth_;
-  // The order they go in place: those staged ahead first.
+  // Those staged ahead go first (the lookups by name are not used again).
+  const std::size_t ahead = PutAheadFirst(staged_);
   std::vector<const Staged*> files;
   files.reserve(staged_.size());
-  for (const Staged& file : staged_)
-    if (file.ahead) files.push_back(&file);
-  const std::size_t ahead = files.size();
-  for (const Staged& file : staged_)
-    if (!file.ahead) files.push_back(&file);
+  for (const Staged& file : staged_) files.push_back(&file);
   auto fail = [&](const Staged* file, const Status& status) {
     if (failedPath) *failedPath = file->spelled;
     return status;

@@ -563,14 +563,7 @@ Status Win32Disk::CommitBatch(std::string* failedPath) {
   // AbandonBatch removes what is left.
   ++batchDepth_;
   // Those staged ahead go first (the lookups by name are not used again).
-  std::vector<Staged> ordered;
-  ordered.reserve(staged_.size());
-  for (Staged& file : staged_)
-    if (file.ahead) ordered.push_back(std::move(file));
-  const std::size_t ahead = ordered.size();
-  for (Staged& file : staged_)
-    if (!file.ahead) ordered.push_back(std::move(file));
-  staged_ = std::move(ordered);
+  const std::size_t ahead = PutAheadFirst(staged_);
   auto fail = [&](std::size_t index, const Status& status) {
     if (failedPath) *failedPath = staged_[index].spelled;
     return status;

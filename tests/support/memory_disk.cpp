@@ -354,14 +354,7 @@ Status MemoryDisk::CommitBatch(std::string* failedPath) {
   // AbandonBatch removes what is left.
   ++batchDepth_;
   // Those staged ahead go first (the lookups by name are not used again).
-  std::vector<Staged> ordered;
-  ordered.reserve(staged_.size());
-  for (Staged& file : staged_)
-    if (file.ahead) ordered.push_back(std::move(file));
-  const std::size_t ahead = ordered.size();
-  for (Staged& file : staged_)
-    if (!file.ahead) ordered.push_back(std::move(file));
-  staged_ = std::move(ordered);
+  const std::size_t ahead = platform::PutAheadFirst(staged_);
   Status result;
   std::size_t placed = 0;
   if (!staged_.empty()) {
