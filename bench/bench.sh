@@ -3,7 +3,8 @@
 # a plain recursive copy of the same files (hyperfine), measures the peak
 # memory of each (/usr/bin/time), and prints medians and ratios against the
 # targets; then the swap and restore once more with every live profile edited,
-# so that all of them are written, against a copy over an existing copy; then
+# so that all of them are written, against a copy over an existing copy; the
+# same three against the copies made durable (sync -f after them); then
 # counts a swap's flush calls and the time spent in them (strace). Installs
 # hyperfine, time and strace on Debian when they are missing.
 #
@@ -116,6 +117,10 @@ hyperfine --style basic -N --warmup 1 --runs "$runs" \
   "cp -r $dir/backed/tolvex/backups $dir/copy" \
   -n "cp -r backups (over)" -p "$dir/reset over" \
   "cp -r $dir/backed/tolvex/backups $dir/copy" \
+  -n "cp -r objects_dp ships + sync" -p "$dir/reset copy" \
+  "sh -c 'cp -r $dir/fresh/objects_dp $dir/fresh/ships $dir/copy && sync -f $dir/copy'" \
+  -n "cp -r backups + sync" -p "$dir/reset copy" \
+  "sh -c 'cp -r $dir/backed/tolvex/backups $dir/copy && sync -f $dir/copy'" \
   -n "swap axis" -p "$dir/reset backed" "$cli -C $work swap axis" \
   -n "restore" -p "$dir/reset swapped" "$cli -C $work restore" \
   -n "swap axis (edited)" -p "$dir/reset backed-edited" \
@@ -194,6 +199,16 @@ row "restore (edited)" "cp -r backups (over)" - -
 echo "(edited: every live profile changed since the backup, so that each"
 echo " one is written; otherwise a profile already as it would be written is"
 echo " left untouched; (over): copied over a copy already there)"
+durable() { # OPERATION COPY_NAME -> "1.23x"
+  awk -v a="$(median "$1")" -v b="$(median "$2")" \
+    'BEGIN { printf "%.2fx", a / b }'
+}
+echo "against a copy made durable (the copy, then sync -f on it; no targets):" \
+  "backup $(durable backup "cp -r objects_dp ships + sync")," \
+  "swap axis $(durable "swap axis" "cp -r backups + sync")," \
+  "restore $(durable restore "cp -r backups + sync")" \
+  "($(median "cp -r objects_dp ships + sync") ms and" \
+  "$(median "cp -r backups + sync") ms)"
 echo "flush calls: swap $flush_swap ($flush_swap_ms ms in them)," \
   "swap (edited) $flush_edited ($flush_edited_ms ms)," \
   "backup $flush_backup ($flush_backup_ms ms)"
