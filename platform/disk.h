@@ -78,9 +78,11 @@ class Disk {
                          const std::string* current = nullptr) = 0;
 
   // Copies the regular file `source` to `destination`, overwriting, the
-  // destination replaced as Replace does.
-  virtual Status Copy(std::string_view source,
-                      std::string_view destination) = 0;
+  // destination replaced as Replace does. `read`, when given, holds the
+  // bytes the caller has just read from `source`: a disk may write them
+  // instead of reading the file again.
+  virtual Status Copy(std::string_view source, std::string_view destination,
+                      const std::string* read = nullptr) = 0;
 
   // Deletes one file; never a folder.
   virtual Status Remove(std::string_view path) = 0;

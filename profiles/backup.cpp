@@ -40,16 +40,16 @@ Status SeamFailure(const std::string& message, const Status& cause) {
 using StrippedCopies = std::set<std::string>;
 
 // Whether a non-empty "GUN.0" marks the profile as gun-carrying, and whether
-// tolvex stripped it. The bytes are read here rather than through the
-// profile functions, which take a file they cannot read for one without
-// guns, and a gun-carrying profile would go without a backup.
-Status ReadGuns(Install& install, const std::string& profilePath, bool& guns,
-                bool& stripped) {
-  std::string bytes;
+// tolvex stripped it; `bytes` gets the profile, for its copy. The bytes are
+// read here rather than through the profile functions, which take a file
+// they cannot read for one without guns, and a gun-carrying profile would go
+// without a backup.
+Status ReadGuns(Install& install, const std::string& profilePath,
+                std::string& bytes, bool& guns, bool& stripped) {
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
     return SeamFailure("Could not read " + platform::DisplayPath(profilePath),
                        read);
-  const platform::IniDocument document(std::move(bytes));
+  const platform::IniDocument document(bytes);
   auto gun = document.Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
   stripped = guns && StrippedByTolvex(document.text());
@@ -84,18 +84,19 @@ bool LeavesShipFolder(const char* sim) {
   return std::strpbrk(sim, "\\/:") != nullptr;
 }
 
-// Copies the gun-carrying profile `source` to its backup `copy`, unless it
-// is one tolvex stripped and the copy already stands for it.
+// Copies the gun-carrying profile `source`, whose bytes were just read, to
+// its backup `copy`, unless it is one tolvex stripped and the copy already
+// stands for it.
 Status BackUpProfile(Install& install, const std::string& source,
-                     const std::string& copy, bool stripped,
-                     StrippedCopies& strippedCopies) {
+                     const std::string& read, const std::string& copy,
+                     bool stripped, StrippedCopies& strippedCopies) {
   bool keep = false;
   if (Status s =
           KeepStrippedOriginal(install, copy, stripped, strippedCopies, keep);
       !s.ok())
     return s;
   if (keep) return {};
-  if (Status s = install.disk.Copy(source, copy); !s.ok())
+  if (Status s = install.disk.Copy(source, copy, &read); !s.ok())
     return SeamFailure("Could not back up " + platform::DisplayPath(source), s);
   return {};
 }
@@ -116,15 +117,17 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
                               kGameObjectsDir, name);
         !s.ok())
       return s;
+    std::string bytes;
     bool guns = false, stripped = false;
-    if (Status s = ReadGuns(install, source, guns, stripped); !s.ok()) return s;
+    if (Status s = ReadGuns(install, source, bytes, guns, stripped); !s.ok())
+      return s;
     if (!guns) continue;
     if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s", w,
                               kBackupObjectsDir, name);
         !s.ok())
       return s;
-    if (Status s =
-            BackUpProfile(install, source, copy, stripped, strippedCopies);
+    if (Status s = BackUpProfile(install, source, bytes, copy, stripped,
+                                 strippedCopies);
         !s.ok())
       return s;
   }
@@ -164,8 +167,9 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
                              ship, sim)
                       .c_str());
     noProfileSeen = false;
+    std::string bytes;
     bool guns = false, stripped = false;
-    if (Status s = ReadGuns(install, profile, guns, stripped); !s.ok())
+    if (Status s = ReadGuns(install, profile, bytes, guns, stripped); !s.ok())
       return s;
     if (!guns) continue;
     std::string folder, copy;
@@ -180,8 +184,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
     if (folderPending && !install.disk.MakeFolder(folder).ok())
       return Fail("Error creating a backup ship subfolder");
     folderPending = false;
-    if (Status s =
-            BackUpProfile(install, profile, copy, stripped, strippedCopies);
+    if (Status s = BackUpProfile(install, profile, bytes, copy, stripped,
+                                 strippedCopies);
         !s.ok())
       return s;
   }

@@ -410,6 +410,11 @@ TEST_P(DiskConformanceTest, CopyReplacesTheDestinationWhole) {
   ASSERT_TRUE(disk().Copy(Path("source.dp"), Path("backups/a.dp")).ok());
   EXPECT_EQ(place_->FileText("backups/new.dp"), "copied");
   EXPECT_EQ(place_->FileText("backups/a.dp"), "copied");
+  // Given the bytes the caller has read from the source, the same copy.
+  place_->WriteFile("backups/a.dp", "old");
+  const std::string read = "copied";
+  ASSERT_TRUE(disk().Copy(Path("SOURCE.DP"), Path("backups/a.dp"), &read).ok());
+  EXPECT_EQ(place_->FileText("backups/a.dp"), "copied");
   EXPECT_EQ(place_->FileText("source.dp"), "copied");
 
   ExpectFailure(disk().Copy(Path("missing.dp"), Path("backups/a.dp")),

@@ -460,9 +460,23 @@ Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
                            spelledExists ? &st : nullptr, false, true, current);
 }
 
-Status PosixDisk::Copy(std::string_view source, std::string_view destination) {
+Status PosixDisk::Copy(std::string_view source, std::string_view destination,
+                       const std::string* read) {
   bool found = true;
   const std::string to = Resolve(destination, &found);
+  if (read) {
+    // Only the permissions are taken from the file, as a copy keeps them.
+    struct stat st;
+    const Staged* staged = StagedAt(source);
+    bool seen = staged ? ::stat(staged->temporary.c_str(), &st) == 0
+                       : ::stat(WithSlashes(source).c_str(), &st) == 0;
+    if (!seen && !staged && (errno == ENOENT || errno == ENOTDIR))
+      seen = ::stat(Resolve(source).c_str(), &st) == 0;
+    if (!seen) return Fail(errno);
+    if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
+    return ReplaceAtomically(destination, to, *read, st.st_mode & 0777, nullptr,
+                             !found, false);
+  }
   std::string from;
   const int fd = OpenForReading(source, from);
   if (fd < 0) return Fail(errno);

@@ -490,7 +490,10 @@ Status Win32Disk::Replace(std::string_view path, std::string_view bytes,
   return ReplaceAtomically(Native(path), bytes, current);
 }
 
-Status Win32Disk::Copy(std::string_view source, std::string_view destination) {
+// `read` is not used: Windows' own copy keeps the source's attributes and
+// times, which bytes alone do not carry.
+Status Win32Disk::Copy(std::string_view source, std::string_view destination,
+                       const std::string* /*read*/) {
   const std::string from = ReadPath(Native(source)),
                     target = Native(destination);
   if (IsFolder(target.c_str())) return FailFolderInPlace();

@@ -29,7 +29,8 @@ class Win32Disk : public Disk {
   bool Stamp(std::string_view path, FileStamp& stamp) override;
   Status Replace(std::string_view path, std::string_view bytes,
                  const std::string* current = nullptr) override;
-  Status Copy(std::string_view source, std::string_view destination) override;
+  Status Copy(std::string_view source, std::string_view destination,
+              const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
   void BeginBatch() override;

@@ -99,10 +99,11 @@ Status FaultDisk::Replace(std::string_view path, std::string_view bytes,
   return status;
 }
 
-Status FaultDisk::Copy(std::string_view source, std::string_view destination) {
+Status FaultDisk::Copy(std::string_view source, std::string_view destination,
+                       const std::string* read) {
   if (Record(DiskOp::kCopy, destination, source))
     return Status::Failure(kInjectedFault);
-  Status status = disk_.Copy(source, destination);
+  Status status = disk_.Copy(source, destination, read);
   if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(destination);
   return status;
 }

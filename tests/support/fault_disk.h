@@ -60,8 +60,8 @@ class FaultDisk : public platform::Disk {
   bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
   platform::Status Replace(std::string_view path, std::string_view bytes,
                            const std::string* current = nullptr) override;
-  platform::Status Copy(std::string_view source,
-                        std::string_view destination) override;
+  platform::Status Copy(std::string_view source, std::string_view destination,
+                        const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
   void BeginBatch() override;

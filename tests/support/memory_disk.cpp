@@ -235,7 +235,9 @@ Status MemoryDisk::Replace(std::string_view path, std::string_view bytes,
   return PutFile(path, at, std::string(bytes), false);
 }
 
-Status MemoryDisk::Copy(std::string_view source, std::string_view destination) {
+// `read` spares a real disk a read; here the source is read in memory.
+Status MemoryDisk::Copy(std::string_view source, std::string_view destination,
+                        const std::string* /*read*/) {
   std::string bytes;
   if (Status read = Read(source, bytes); !read.ok()) return read;
   const bool sourceReadOnly = Find(ReadKey(source))->readOnly;
