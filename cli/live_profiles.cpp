@@ -4,12 +4,11 @@
 #include "cli/live_profiles.h"
 
 #include "install/layout.h"
-#include "profiles/strip_decision.h"
+#include "profiles/changed_profiles.h"
 
 namespace cli {
 namespace {
 
-constexpr const char* kChangedFolder = "changed";
 // Deeper than the kept copies go (changed\ships\<ship>\<profile>), and a
 // stop for a folder that leads back into itself.
 constexpr int kMaxDepth = 8;
@@ -44,14 +43,13 @@ LiveProfile LookAtLiveProfile(platform::Disk& disk,
     return {LiveState::kMissing, "unreadable: " + FirstLine(s.text())};
   }
   if (live == saved) return {LiveState::kAsBackedUp, {}};
-  if (live == StripGunstations(saved)) return {LiveState::kStripped, {}};
+  if (!ChangedSinceBackup(live, saved)) return {LiveState::kStripped, {}};
   return {LiveState::kChanged, {}};
 }
 
 std::vector<std::string> KeptCopies(Install& install) {
   std::vector<std::string> kept;
-  ListKept(install.disk, install.Place(kChangedFolder), kChangedFolder, 0,
-           kept);
+  ListKept(install.disk, install.Place(kChangedDir), kChangedDir, 0, kept);
   return kept;
 }
 
