@@ -371,6 +371,26 @@ fi
 [ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
   fail "a cancelled choice changed the remembered game folder"
 
+# Without a display the window cannot start; it says so and points to the
+# command line, before any window or chooser, with status 1.
+nodisplay_out=$( (cd "$install/tolvex" && DISPLAY= WAYLAND_DISPLAY= "$program") 2>&1)
+nodisplay_status=$?
+[ "$nodisplay_status" -eq 1 ] ||
+  fail "without a display the program ended with status $nodisplay_status, not 1"
+case "$nodisplay_out" in
+*"needs a display"*"tolvex-cli"*) ;;
+*) fail "without a display: '$nodisplay_out'" ;;
+esac
+# A display named but not there: FLTK's own words, then the same pointer.
+nodisplay_out=$( (cd "$install/tolvex" && DISPLAY=:987 "$program") 2>&1)
+nodisplay_status=$?
+[ "$nodisplay_status" -eq 1 ] ||
+  fail "with an unreachable display the program ended with status $nodisplay_status, not 1"
+case "$nodisplay_out" in
+*":987"*"tolvex-cli"*) ;;
+*) fail "with an unreachable display: '$nodisplay_out'" ;;
+esac
+
 # The installed PNG icons are the program's own drawings.
 if command -v compare >/dev/null; then
   for size in 32 16; do

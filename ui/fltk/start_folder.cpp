@@ -3,8 +3,10 @@
 // and the message window.
 #include "ui/fltk/start_folder.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +40,24 @@ std::optional<std::filesystem::path> AskForGameFolder(
   }
 }
 
+// Where the window cannot be shown, the command line can still do the work.
+constexpr const char* kUseTheCommandLine =
+    "tolvex: the window needs a display. Without one, use the command line "
+    "instead: tolvex-cli --help\n";
+
+// FLTK ends the program through Fl::fatal when it cannot reach the display
+// ("Can't open display: :1"): its words, then what to use instead.
+void FatalWithHint(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("tolvex: ", stderr);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fputs(kUseTheCommandLine, stderr);
+  std::exit(1);
+}
+
 }  // namespace
 
 void ShowStartError(const std::string& text) {
@@ -61,6 +81,16 @@ StartFolder FindStartFolder(std::span<const char* const> args) {
     case work_folder::StartArguments::Action::kRun:
       break;
   }
+  // Before any window: without a display there is nothing to show.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display == nullptr || *display == '\0') &&
+      (wayland == nullptr || *wayland == '\0')) {
+    std::fputs("tolvex: no display (DISPLAY is not set).\n", stderr);
+    std::fputs(kUseTheCommandLine, stderr);
+    return {std::nullopt, 1};
+  }
+  Fl::fatal = FatalWithHint;
   // As the command line's -C: the folder as given, checked by the start.
   if (!parsed.directory.empty()) return {parsed.directory, 0};
 
