@@ -294,6 +294,15 @@ wait_exit || status=$?
 start "$out" -C "$out/missing"
 if error=$(wait_window Error); then
   visible "$main_title" && fail "the window is shown for a missing folder"
+  # A dialog window whose hints allow moving and closing only: no minimize
+  # or maximize button under a window manager.
+  if command -v xprop >/dev/null; then
+    xprop -id "$error" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' ||
+      fail "the message window is not a dialog window"
+    motif=$(xprop -id "$error" _MOTIF_WM_HINTS | sed 's/.*= //')
+    [ "$motif" = "0x3, 0x24, 0x1a, 0x0, 0x0" ] ||
+      fail "the message window's Motif hints are '$motif'"
+  fi
   dismiss "$error" Return
 else
   fail "no message for a missing -C folder"

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -81,6 +82,38 @@ void CentreOver(Fl_Window& window, Fl_Window* owner) {
   window.position(x + (width - window.w()) / 2, y + (height - window.h()) / 2);
 }
 
+// A message box or About box offers neither minimize nor maximize, as on
+// Windows: a dialog window, whose Motif hints allow moving and closing only.
+// FLTK's own hints for a modal window still allow minimizing.
+void MarkAsDialog(Fl_Window& window) {
+#if defined(__linux__) || defined(__unix__)
+  if (fl_display == nullptr || !window.shown()) return;
+  const Window xid = fl_xid(&window);
+  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog =
+      XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // flags: functions and decorations; functions: move (4) and close (32);
+  // decorations: border (2), title (8) and window menu (16).
+  const long hints[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(fl_display);
+#else
+  (void)window;
+#endif
+}
+
+// Runs `window` modally until it is hidden.
+void RunDialogWindow(Fl_Window& window) {
+  window.set_modal();
+  window.show();
+  MarkAsDialog(window);
+  while (window.shown()) Fl::wait();
+}
+
 }  // namespace
 
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
@@ -112,7 +145,7 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
   Fl_Group::current(previous);
 
   CentreOver(window, owner);
-  RunModalWindow(window);
+  RunDialogWindow(window);
 }
 
 void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {
@@ -126,7 +159,7 @@ void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {
   Fl_Group::current(previous);
 
   CentreOver(window, owner);
-  RunModalWindow(window);
+  RunDialogWindow(window);
 }
 
 }  // namespace fltk_ui
