@@ -380,6 +380,35 @@ fi
 [ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
   fail "a cancelled choice changed the remembered game folder"
 
+# A game in a Wine prefix is found and offered before the chooser; Enter
+# takes the one proposed, and it is remembered.
+rm -f "$memory"
+found="$HOME/.wine/drive_c/Program Files/Microsoft Games/CFS2"
+mkdir -p "$(dirname "$found")"
+cp -r "$source_dir/examples/cfs2" "$found"
+rm -rf "$found/tolvex"
+start "$HOME"
+if offer=$(wait_window "Choose your game"); then
+  visible "$chooser_title" && fail "the chooser is shown beside the games found"
+  shot 12-games-found
+  keys "$offer" Return
+  if notice=$(wait_window FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no backup notice after taking the game found"
+  fi
+  if main=$(wait_window "$main_title"); then
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear on the game found"
+  fi
+else
+  fail "the game in ~/.wine was not offered"
+fi
+[ -f "$found/tolvex/tolvex.ini" ] || fail "no backup in the game found"
+[ "$(cat "$memory" 2>/dev/null)" = "$found" ] ||
+  fail "the game found is not remembered ($(cat "$memory" 2>&1))"
+
 # Without a display the window cannot start; it says so and points to the
 # command line, before any window or chooser, with status 1.
 nodisplay_out=$( (cd "$install/tolvex" && DISPLAY= WAYLAND_DISPLAY= "$program") 2>&1)

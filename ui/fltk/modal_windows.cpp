@@ -2,11 +2,14 @@
 #include "ui/fltk/modal_windows.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace fltk_ui {
 namespace {
@@ -146,6 +149,66 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
 
   CentreOver(window, owner);
   RunDialogWindow(window);
+}
+
+GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games) {
+  constexpr int kWidth = 480;
+  constexpr int kListHeight = 110;
+  constexpr int kButtonWidth = 120;
+  const int height = kMargin + 20 + kListHeight + kMargin + kOkHeight + kMargin;
+  GameChoice choice;
+
+  Fl_Group* previous = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(kWidth, height, "Choose your game");
+  auto* text =
+      new Fl_Box(kMargin, kMargin, kWidth - 2 * kMargin, 20,
+                 games.size() == 1 ? "tolvex found this game. Work on it?"
+                                   : "tolvex found these games. Which one?");
+  text->labelsize(kMessageFontSize);
+  text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  auto* list = new Fl_Hold_Browser(kMargin, kMargin + 20, kWidth - 2 * kMargin,
+                                   kListHeight);
+  // Folder names are shown as they are: "@" starts no formatting.
+  list->format_char(0);
+  list->textsize(kMessageFontSize);
+  for (const std::filesystem::path& game : games) list->add(game.c_str());
+  list->select(1);
+  const int buttonsY = height - kMargin - kOkHeight;
+  auto* use = new DefaultButton(kWidth - 3 * (kButtonWidth + kMargin), buttonsY,
+                                kButtonWidth, kOkHeight, "Use this game");
+  auto* other = new PushButton(kWidth - 2 * (kButtonWidth + kMargin), buttonsY,
+                               kButtonWidth, kOkHeight, "Another folder...");
+  auto* cancel = new PushButton(kWidth - (kButtonWidth + kMargin), buttonsY,
+                                kButtonWidth, kOkHeight, "Cancel");
+  for (Fl_Widget* button :
+       std::initializer_list<Fl_Widget*>{use, other, cancel})
+    button->labelsize(kMessageFontSize);
+  struct Pressed {
+    GameChoice* choice;
+    GameChoice::Answer answer;
+    Fl_Hold_Browser* list;
+  };
+  Pressed pressedUse{&choice, GameChoice::Answer::kChosen, list};
+  Pressed pressedOther{&choice, GameChoice::Answer::kAnotherFolder, list};
+  Pressed pressedCancel{&choice, GameChoice::Answer::kCancel, list};
+  auto press = [](Fl_Widget* widget, void* data) {
+    auto* pressed = static_cast<Pressed*>(data);
+    pressed->choice->answer = pressed->answer;
+    const int line = pressed->list->value();
+    pressed->choice->index = line > 0 ? static_cast<std::size_t>(line - 1) : 0;
+    HideWindow(widget, nullptr);
+  };
+  use->callback(press, &pressedUse);
+  other->callback(press, &pressedOther);
+  cancel->callback(press, &pressedCancel);
+  window.end();
+  window.callback(press, &pressedCancel);
+  Fl_Group::current(previous);
+
+  CentreOver(window, nullptr);
+  RunDialogWindow(window);
+  return choice;
 }
 
 void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {

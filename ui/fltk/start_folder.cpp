@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/game_finder.h"
 #include "app/texts.h"
+#include "platform/system_disk.h"
 #include "ui/fltk/modal_windows.h"
 #include "ui/fltk/work_folder_choice.h"
 
@@ -21,12 +23,28 @@ std::optional<std::filesystem::path> AskForGameFolder(
     const std::filesystem::path& startIn) {
   Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
   chooser.title(work_folder::kChooserTitle);
-  // Games live under the home folder, in a Wine prefix most often.
-  const char* home = std::getenv("HOME");
+  // Games live in a Wine prefix most often: its drive_c (in a hidden
+  // folder, ~/.wine, which the chooser then need not show), else the home
+  // folder.
   if (!startIn.empty()) {
     chooser.directory(startIn.c_str());
-  } else if (home != nullptr && *home != '\0') {
-    chooser.directory(home);
+  } else {
+    const char* home = std::getenv("HOME");
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::vector<std::filesystem::path> places;
+    if (prefix != nullptr && *prefix == '/')
+      places.push_back(std::filesystem::path(prefix) / "drive_c");
+    if (home != nullptr && *home == '/') {
+      places.push_back(std::filesystem::path(home) / ".wine" / "drive_c");
+      places.push_back(home);
+    }
+    for (const std::filesystem::path& place : places) {
+      std::error_code error;
+      if (std::filesystem::is_directory(place, error)) {
+        chooser.directory(place.c_str());
+        break;
+      }
+    }
   }
   switch (chooser.show()) {
     case 0:
@@ -56,6 +74,20 @@ void FatalWithHint(const char* format, ...) {
   std::fputc('\n', stderr);
   std::fputs(kUseTheCommandLine, stderr);
   std::exit(1);
+}
+
+work_folder::GameOffer OfferGames(
+    const std::vector<std::filesystem::path>& games) {
+  const GameChoice choice = RunGamesWindow(games);
+  switch (choice.answer) {
+    case GameChoice::Answer::kChosen:
+      return {work_folder::GameOffer::Answer::kChosen, games.at(choice.index)};
+    case GameChoice::Answer::kAnotherFolder:
+      return {work_folder::GameOffer::Answer::kAnotherFolder, {}};
+    case GameChoice::Answer::kCancel:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -97,12 +129,20 @@ StartFolder FindStartFolder(std::span<const char* const> args) {
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   if (error) current = ".";
-  work_folder::Player player{AskForGameFolder, ShowStartError};
+  work_folder::Player player{AskForGameFolder, ShowStartError, OfferGames};
+  std::vector<std::filesystem::path> found;
+  if (!work_folder::IsWorkFolder(current)) {
+    const auto disk = platform::NewSystemDisk();
+    for (const std::string& game : FindGames(
+             *disk,
+             UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME"))))
+      found.emplace_back(game);
+  }
   std::optional<std::filesystem::path> work = work_folder::ChooseWorkFolder(
       current,
       work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
                               std::getenv("HOME")),
-      player);
+      player, found);
   if (!work) return {std::nullopt, 1};
   return {*work, 0};
 }

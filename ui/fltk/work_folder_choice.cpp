@@ -205,9 +205,9 @@ fs::path EnsureWorkFolder(const fs::path& gameFolder, std::string& error) {
   return work;
 }
 
-std::optional<fs::path> ChooseWorkFolder(const fs::path& current,
-                                         const fs::path& memoryFile,
-                                         const Player& player) {
+std::optional<fs::path> ChooseWorkFolder(
+    const fs::path& current, const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames) {
   if (IsWorkFolder(current)) return current;
 
   std::optional<fs::path> remembered = ReadRememberedGameFolder(memoryFile);
@@ -219,6 +219,22 @@ std::optional<fs::path> ChooseWorkFolder(const fs::path& current,
     } else {
       player.tell(NoLongerAGame(*remembered));
       startIn = NearestExisting(*remembered);
+    }
+  }
+  // The games found on the machine first: most players pick one of them.
+  std::vector<fs::path> offered;
+  for (const fs::path& found : foundGames)
+    if (HoldsGame(found)) offered.push_back(found);
+  if (!game && !offered.empty() && player.offerGames) {
+    const GameOffer offer = player.offerGames(offered);
+    switch (offer.answer) {
+      case GameOffer::Answer::kCancel:
+        return std::nullopt;
+      case GameOffer::Answer::kChosen:
+        if (HoldsGame(offer.game)) game = Tidy(offer.game);
+        break;
+      case GameOffer::Answer::kAnotherFolder:
+        break;
     }
   }
   while (!game) {
