@@ -9,6 +9,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace fltk_ui {
@@ -152,7 +153,25 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
 }
 
 GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games) {
-  constexpr int kWidth = 480;
+  // Each game as the player knows it: the home folder as "~". The window is
+  // as wide as the longest, within the screen.
+  std::vector<std::string> shown;
+  const char* home = std::getenv("HOME");
+  const std::string homePrefix =
+      home != nullptr && *home == '/' ? std::string(home) + "/" : "";
+  fl_font(FL_HELVETICA, kMessageFontSize);
+  int widest = 0;
+  for (const std::filesystem::path& game : games) {
+    std::string name = game.string();
+    if (!homePrefix.empty() && name.starts_with(homePrefix))
+      name = "~/" + name.substr(homePrefix.size());
+    widest = std::max(widest, static_cast<int>(fl_width(name.c_str())));
+    shown.push_back(std::move(name));
+  }
+  int screenX, screenY, screenWidth, screenHeight;
+  Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight);
+  const int kWidth = std::clamp(widest + 2 * kMargin + 24, 480,
+                                std::max(480, screenWidth - 40));
   constexpr int kListHeight = 110;
   constexpr int kButtonWidth = 120;
   const int height = kMargin + 20 + kListHeight + kMargin + kOkHeight + kMargin;
@@ -172,7 +191,7 @@ GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games) {
   // Folder names are shown as they are: "@" starts no formatting.
   list->format_char(0);
   list->textsize(kMessageFontSize);
-  for (const std::filesystem::path& game : games) list->add(game.c_str());
+  for (const std::string& name : shown) list->add(name.c_str());
   list->select(1);
   const int buttonsY = height - kMargin - kOkHeight;
   auto* use = new DefaultButton(kWidth - 3 * (kButtonWidth + kMargin), buttonsY,
