@@ -172,8 +172,8 @@ fi
 if main=$(wait_window "$main_title"); then
   shot 2-window
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  # 180 x 85 dialog units.
-  [ "$size" = "270x138" ] || fail "window is $size, not 270x138"
+  # 180 x 85 dialog units, and the line naming the game folder below.
+  [ "$size" = "270x156" ] || fail "window is $size, not 270x156"
   if command -v xprop >/dev/null; then
     icons=$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
     [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "window icons: '$icons'"
@@ -408,6 +408,32 @@ fi
 [ -f "$found/tolvex/tolvex.ini" ] || fail "no backup in the game found"
 [ "$(cat "$memory" 2>/dev/null)" = "$found" ] ||
   fail "the game found is not remembered ($(cat "$memory" 2>&1))"
+
+# "Choose another game..." in the window's menu offers the games again; a
+# cancel opens the window again on the same game.
+start "$HOME"
+if main=$(wait_window "$main_title"); then
+  shot 13-window-names-its-game
+  xdotool mousemove --window "$main" 40 40 click 3
+  sleep 0.5
+  shot 14-menu
+  # About, then Choose another game.
+  xdotool key Down Down Return
+  if offer=$(wait_window "Choose your game"); then
+    keys "$offer" Escape
+    if main=$(wait_window "$main_title"); then
+      quit_with_escape "$main"
+    else
+      fail "a cancelled choice of another game did not bring the window back"
+    fi
+  else
+    fail "Choose another game... offered no games"
+  fi
+else
+  fail "the window did not appear on the remembered game found"
+fi
+[ "$(cat "$memory" 2>/dev/null)" = "$found" ] ||
+  fail "a cancelled choice of another game changed the remembered game"
 
 # Without a display the window cannot start; it says so and points to the
 # command line, before any window or chooser, with status 1.

@@ -541,5 +541,24 @@ TEST_F(ChooseWorkFolderTest, FoundGamesAreOfferedBeforeTheChooser) {
   EXPECT_FALSE(fs::exists(memory));
 }
 
+// "Choose another game...": asked whatever is remembered, and the new game
+// remembered in its place.
+TEST_F(ChooseWorkFolderTest, AnotherGameIsAskedForAndRemembered) {
+  const fs::path cfs2 = scratch.Game("wine/drive_c/CFS2");
+  const fs::path cfs1 = scratch.Game("games/CFS", "COMBATFS.EXE");
+  Remember(cfs2);
+  player.offerAnswer = {GameOffer::Answer::kAnotherFolder, {}};
+  player.answers = {cfs1};
+  EXPECT_EQ(ChooseAnotherGame(memory, player.AsPlayer(), {cfs2}),
+            cfs1 / "tolvex");
+  EXPECT_EQ(player.offered.size(), 1u);
+  EXPECT_EQ(ReadRememberedGameFolder(memory), cfs1);
+
+  // Cancelled: the game stays remembered.
+  player.offerAnswer = {GameOffer::Answer::kCancel, {}};
+  EXPECT_EQ(ChooseAnotherGame(memory, player.AsPlayer(), {cfs2}), std::nullopt);
+  EXPECT_EQ(ReadRememberedGameFolder(memory), cfs1);
+}
+
 }  // namespace
 }  // namespace work_folder

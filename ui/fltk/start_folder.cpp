@@ -90,7 +90,27 @@ work_folder::GameOffer OfferGames(
   return {};
 }
 
+std::vector<std::filesystem::path> GamesOnThisMachine() {
+  std::vector<std::filesystem::path> found;
+  const auto disk = platform::NewSystemDisk();
+  for (const std::string& game : FindGames(
+           *disk,
+           UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME"))))
+    found.emplace_back(game);
+  return found;
+}
+
+std::filesystem::path Memory() {
+  return work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME"));
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> ChooseAnotherWorkFolder() {
+  work_folder::Player player{AskForGameFolder, ShowStartError, OfferGames};
+  return work_folder::ChooseAnotherGame(Memory(), player, GamesOnThisMachine());
+}
 
 void ShowStartError(const std::string& text) {
   RunMessageWindow(nullptr, text, app_text::kErrorCaption, true);
@@ -131,18 +151,9 @@ StartFolder FindStartFolder(std::span<const char* const> args) {
   if (error) current = ".";
   work_folder::Player player{AskForGameFolder, ShowStartError, OfferGames};
   std::vector<std::filesystem::path> found;
-  if (!work_folder::IsWorkFolder(current)) {
-    const auto disk = platform::NewSystemDisk();
-    for (const std::string& game : FindGames(
-             *disk,
-             UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME"))))
-      found.emplace_back(game);
-  }
-  std::optional<std::filesystem::path> work = work_folder::ChooseWorkFolder(
-      current,
-      work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
-                              std::getenv("HOME")),
-      player, found);
+  if (!work_folder::IsWorkFolder(current)) found = GamesOnThisMachine();
+  std::optional<std::filesystem::path> work =
+      work_folder::ChooseWorkFolder(current, Memory(), player, found);
   if (!work) return {std::nullopt, 1};
   return {*work, 0};
 }

@@ -84,4 +84,11 @@ std::optional<fs::path> ChooseWorkFolder(
     const fs::path& current, const fs::path& memoryFile, const Player& player,
     const std::vector<fs::path>& foundGames = {});
 
+// "Choose another game...": the games found, then the chooser, whatever
+// the current folder and the remembered game; the game chosen is remembered.
+// Nothing when the player cancelled.
+std::optional<fs::path> ChooseAnotherGame(
+    const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames = {});
+
 }  // namespace work_folder
