@@ -4,6 +4,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
+// Xlib, which fl_draw.H brings, defines Status as a macro; the program's own
+// Status is a class.
+#undef Status
 
 #include <cstdint>
 #include <cstdlib>
@@ -148,9 +152,21 @@ void FltkDialogView::ShowGameFolder(const std::string& folder) {
     const std::string prefix = std::string(home) + "/";
     if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
   }
-  gameFolderText_ = "Game: " + shown;
+  gameFolderTooltip_ = "Game: " + shown;
+  // A long path loses its first folders ("Game: .../Microsoft Games/CFS2")
+  // until it fits the line.
+  fl_font(FL_HELVETICA, kFontSize);
+  const double room = gameFolder_->w() - 8;
+  gameFolderText_ = gameFolderTooltip_;
+  std::string rest = shown;
+  while (fl_width(gameFolderText_.c_str()) > room) {
+    const std::size_t slash = rest.find('/', 1);
+    if (slash == std::string::npos) break;
+    rest = rest.substr(slash + 1);
+    gameFolderText_ = "Game: .../" + rest;
+  }
   gameFolder_->label(gameFolderText_.c_str());
-  gameFolder_->tooltip(gameFolderText_.c_str());
+  gameFolder_->tooltip(gameFolderTooltip_.c_str());
 }
 
 void FltkDialogView::OnButton(Fl_Widget* widget, void* view) {

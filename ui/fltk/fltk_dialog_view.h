@@ -57,7 +57,7 @@ class FltkDialogView final : public ui::DialogView {
   AppIcon icon_;
   std::unique_ptr<MainWindow> window_;
   Fl_Box* gameFolder_ = nullptr;
-  std::string gameFolderText_;
+  std::string gameFolderText_, gameFolderTooltip_;
   bool anotherGameChosen_ = false;
   std::vector<BuiltControl> controls_;
   // The stand-in for the system menu, ended by an empty item as FLTK wants.
