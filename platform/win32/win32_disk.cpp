@@ -512,6 +512,8 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
     name = TemporaryNameBeside(target);
     if (::CopyFileA(from.c_str(), name.c_str(), TRUE)) break;
     const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && IsFolder(from.c_str()))
+      return FailFolderInPlace();
     if (!AlreadyExists(error) || attempt == 99) return Fail(error);
   }
   TemporaryFile temporary(std::move(name));
