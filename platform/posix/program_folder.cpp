@@ -14,10 +14,10 @@ namespace platform {
 Status ProgramFolder(std::string& folder) {
   std::vector<char> path(PATH_MAX + 1);
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (n <= 0) return Status::Failure(posix::FailureReason(errno));
+  if (n <= 0) return posix::ErrorStatus(errno);
   std::string program(path.data(), static_cast<std::size_t>(n));
   const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return Status::Failure("No folder");
+  if (slash == std::string::npos) return posix::ErrorStatus(ENOENT);
   folder = slash == 0 ? "/" : program.substr(0, slash);
   return Status();
 }

@@ -15,15 +15,16 @@ Status ProgramFolder(std::string& folder) {
   for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
     std::string path(size, '\0');
     const DWORD n = ::GetModuleFileNameA(nullptr, path.data(), size);
-    if (n == 0) return Status::Failure(win32::FailureReason(::GetLastError()));
+    if (n == 0) return win32::ErrorStatus(::GetLastError());
     if (n >= size) continue;
     path.resize(n);
     const std::size_t separator = path.find_last_of("\\/");
-    if (separator == std::string::npos) return Status::Failure("No folder");
+    if (separator == std::string::npos)
+      return win32::ErrorStatus(ERROR_PATH_NOT_FOUND);
     folder = path.substr(0, separator);
     return Status();
   }
-  return Status::Failure(win32::FailureReason(ERROR_INSUFFICIENT_BUFFER));
+  return win32::ErrorStatus(ERROR_INSUFFICIENT_BUFFER);
 }
 
 }  // namespace platform
