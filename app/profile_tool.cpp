@@ -10,6 +10,7 @@
 #include "install/layout.h"
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
+#include "profiles/rebackup.h"
 #include "profiles/swap.h"
 
 namespace {
@@ -93,30 +94,15 @@ bool ProfileTool::Swap(int mode) {
 }
 
 bool ProfileTool::ReBackup() {
-  lastSwap_ = {};
-  // Profiles changed since the backup stay in the game for the backup below
-  // to take in.
-  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_,
-                                        ChangedProfiles::kLeaveForBackup);
-      !s.ok()) {
+  ReBackupReport report;
+  const platform::Status s = ReBackupProfiles(*install_, &report);
+  lastSwap_ = report.restore;
+  if (report.restored) lastBackup_ = report.backup;
+  if (!s.ok()) {
     messages_.Failure(s);
-    messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
-    TellKeptChanged();
-    return false;
-  }
-  // A state file that stayed would make the backup below copy nothing and
-  // succeed; the old backup stays in use instead, and the user is told.
-  if (platform::Status s = ForgetBackup(*install_); !s.ok()) {
-    messages_.Failure(s);
-    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
-    TellKeptChanged();
-    return false;
-  }
-  lastBackup_ = {};
-  if (platform::Status s = BackupGameProfiles(*install_, 0, &lastBackup_);
-      !s.ok()) {
-    messages_.Failure(s);
-    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
+    messages_.Error(report.restored ? app_text::kReBackupFailed
+                                    : app_text::kReBackupRestoreFailed,
+                    app_text::kErrorCaption);
     TellKeptChanged();
     return false;
   }

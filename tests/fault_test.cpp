@@ -22,6 +22,7 @@
 #include "install/layout.h"
 #include "platform/status.h"
 #include "profiles/backup.h"
+#include "profiles/rebackup.h"
 #include "profiles/swap.h"
 #include "support/disk_calls.h"
 #include "support/fault_disk.h"
@@ -168,13 +169,6 @@ std::map<std::string, std::string> Prepare(InstallFixture& install,
   return original;
 }
 
-// The dialog's Re-backup: restore, forget the backup, back up afresh.
-platform::Status ReBackup(Install& install) {
-  if (platform::Status s = SwapProfiles(install, Restore); !s.ok()) return s;
-  if (platform::Status s = ForgetBackup(install); !s.ok()) return s;
-  return BackupGameProfiles(install, 0);
-}
-
 platform::Status RunOperation(Install& install, Operation operation) {
   switch (operation) {
     case Operation::Backup:
@@ -184,7 +178,7 @@ platform::Status RunOperation(Install& install, Operation operation) {
     case Operation::Restore:
       return SwapProfiles(install, Restore);
     case Operation::ReBackup:
-      return ReBackup(install);
+      return ReBackupProfiles(install);
   }
   return platform::Status::Failure("no such operation");
 }
