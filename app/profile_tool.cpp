@@ -16,7 +16,7 @@
 namespace {
 
 struct SwapTexts {
-  int mode;
+  ProfileMode mode;
   const char* success;
   const char* failure;
 };
@@ -64,18 +64,18 @@ ProfileTool::StartResult ProfileTool::Start(
   return StartResult::kStarted;
 }
 
-int ProfileTool::LastMode() {
-  if (!install_) return 0;
+std::optional<ProfileMode> ProfileTool::LastMode() {
+  if (!install_) return std::nullopt;
   // A state-file path that does not fit reads like a missing state file.
   std::string statePath;
   if (!FormatBounded(statePath, kMaxPath, "%s\\%s", install_->workDir.c_str(),
                      kStateFile))
-    return 0;
-  return install_->profiles.GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
-                                                  statePath.c_str());
+    return std::nullopt;
+  return ModeFromValue(install_->profiles.GetPrivateProfileIntA(
+      kMainSection, kLastSaveKey, 0, statePath.c_str()));
 }
 
-bool ProfileTool::Swap(int mode) {
+bool ProfileTool::Swap(ProfileMode mode) {
   for (const SwapTexts& texts : kSwapTexts) {
     if (texts.mode != mode) continue;
     lastSwap_ = {};
@@ -90,6 +90,9 @@ bool ProfileTool::Swap(int mode) {
     TellKeptChanged();
     return true;
   }
+  messages_.Error(
+      FormatText(app_text::kUnknownModeFormat, static_cast<int>(mode)),
+      app_text::kErrorCaption);
   return false;
 }
 

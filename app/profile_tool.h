@@ -9,6 +9,7 @@
 
 #include "install/install.h"
 #include "install/messages.h"
+#include "install/profile_mode.h"
 #include "platform/disk.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
@@ -32,14 +33,16 @@ class ProfileTool {
   // every path is built from it and none may be used cut short.
   StartResult Start(const std::optional<std::string>& workFolder);
 
-  // The mode the state file records last (0 when none): the choice the
-  // window shows at start. Only after Start found a work folder.
-  int LastMode();
+  // The mode the state file records last (none when it records none, or a
+  // value that is no mode): the choice the window shows at start. Only
+  // after Start found a work folder.
+  std::optional<ProfileMode> LastMode();
 
-  // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
-  // After it, a notice counts the changed profiles the run kept in the
-  // work folder's "changed" folder before replacing them.
-  bool Swap(int mode);
+  // Applies `mode` and reports the outcome; true on success. After it, a
+  // notice counts the changed profiles the run kept in the work folder's
+  // "changed" folder before replacing them. A value that is no mode is
+  // refused with a message saying so.
+  bool Swap(ProfileMode mode);
   // Restores the profiles, forgets the backup and backs up afresh; true on
   // success. Profiles changed since the backup become the new originals,
   // but for those tolvex stripped, which are kept and restored as Swap

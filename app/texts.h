@@ -42,6 +42,9 @@ inline constexpr const char* kAxisSwapFailed =
     "Error swapping to friendly Axis DP's.";
 inline constexpr const char* kRestored = "Original damage profiles restored";
 inline constexpr const char* kRestoreFailed = "Error restoring original DP's.";
+// A mode none of the choices gives; %d is its value.
+inline constexpr const char* kUnknownModeFormat =
+    "Unknown mode %d: no profile was changed.";
 
 // Re-backup.
 inline constexpr const char* kReBackupRestoreFailed =

@@ -13,17 +13,18 @@ namespace {
 struct CommandName {
   std::string_view name;
   CliCommand command;
-  int mode;  // fixed mode, or 0 when a side follows / none applies
+  // The fixed mode; none when a side follows or no mode applies.
+  std::optional<ProfileMode> mode;
   bool takesSide;
 };
 
 constexpr CommandName kCommands[] = {
-    {"backup", CliCommand::kBackup, 0, false},
-    {"swap", CliCommand::kSwap, 0, true},
+    {"backup", CliCommand::kBackup, std::nullopt, false},
+    {"swap", CliCommand::kSwap, std::nullopt, true},
     {"restore", CliCommand::kSwap, Restore, false},
-    {"rebackup", CliCommand::kReBackup, 0, false},
-    {"preview", CliCommand::kPreview, 0, true},
-    {"status", CliCommand::kStatus, 0, false},
+    {"rebackup", CliCommand::kReBackup, std::nullopt, false},
+    {"preview", CliCommand::kPreview, std::nullopt, true},
+    {"status", CliCommand::kStatus, std::nullopt, false},
 };
 
 struct SideName {

@@ -2,8 +2,11 @@
 // text that --help prints.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+
+#include "install/profile_mode.h"
 
 enum class CliCommand {
   kHelp,
@@ -17,8 +20,8 @@ enum class CliCommand {
 
 struct Invocation {
   CliCommand command = CliCommand::kHelp;
-  // The ProfileMode of swap, restore and preview; 0 for the others.
-  int mode = 0;
+  // The mode of swap, restore and preview; none for the others.
+  std::optional<ProfileMode> mode;
   // The work folder given with -C; empty for the current directory.
   std::string directory;
   // -q: errors only, no notices or warnings.

@@ -64,7 +64,7 @@ int Fail(Install& install, const platform::Status& status) {
 
 }  // namespace
 
-int RunPreview(Install& install, int mode, bool json) {
+int RunPreview(Install& install, ProfileMode mode, bool json) {
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail(install,
                 platform::Status::Failure(

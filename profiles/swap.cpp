@@ -37,7 +37,7 @@ Status WriteFailure(const std::string& path, const Status& cause) {
 // What one run carries from profile to profile.
 struct Run {
   Install& install;
-  int mode;
+  ProfileMode mode;
   ChangedProfiles changed;
   SwapReport& report;
   std::string stateFile;  // I
@@ -87,7 +87,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   // before.
 
   bool strip =
-      IsSwapMode(run.mode) && DecideStrip(run.install.profiles, run.table, name,
+      StripsGuns(run.mode) && DecideStrip(run.install.profiles, run.table, name,
                                           saved.c_str(), run.mode, &bytes)
                                   .strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
@@ -120,7 +120,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   return {};
 }
 
-Status Swap(Install& install, int mode, SwapReport& report,
+Status Swap(Install& install, ProfileMode mode, SwapReport& report,
             ChangedProfiles changed) {
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
@@ -143,7 +143,7 @@ Status Swap(Install& install, int mode, SwapReport& report,
       !s.ok())
     return WriteFailure(run.stateFile, s);
 
-  if (IsSwapMode(mode)) {
+  if (StripsGuns(mode)) {
     if (!install.disk.CanRead(install.Place(kMissionFile)))
       return Fail("Unable to location multiplayer.mis file");
     std::string missionPath;
@@ -197,9 +197,13 @@ Status Swap(Install& install, int mode, SwapReport& report,
 
 }  // namespace
 
-Status SwapProfiles(Install& install, int mode, SwapReport* report,
+Status SwapProfiles(Install& install, ProfileMode mode, SwapReport* report,
                     ChangedProfiles changed) {
   SwapReport ignored;
+  if (!ModeFromValue(mode))
+    return Status::Failure(FormatText("Unknown mode %d: no profile was changed",
+                                      static_cast<int>(mode)),
+                           kCaption);
   try {
     return Swap(install, mode, report ? *report : ignored, changed);
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "install/install.h"
+#include "install/profile_mode.h"
 #include "platform/status.h"
 
 // What a run did beyond its result, for the front ends to tell the user.
@@ -26,9 +27,9 @@ enum class ChangedProfiles {
   kLeaveForBackup,
 };
 
-// mode is a ProfileMode: AlliedFriendly, AxisFriendly or Restore. `report`,
-// when given, says what the run did. Every live profile changed since the
-// backup is handled as `changed` says.
+// `report`, when given, says what the run did. Every live profile changed
+// since the backup is handled as `changed` says. A value that is no mode
+// fails, naming it, before anything is written.
 platform::Status SwapProfiles(
-    Install& install, int mode, SwapReport* report = nullptr,
+    Install& install, ProfileMode mode, SwapReport* report = nullptr,
     ChangedProfiles changed = ChangedProfiles::kKeepAndReplace);
