@@ -21,7 +21,7 @@
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
-#include "profiles/unit_table.h"
+#include "profiles/swap_plan.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Run {
   ChangedProfiles changed;
   SwapReport& report;
   std::string stateFile;  // I
-  UnitTypeTable table;
+  SwapPlan plan;
   KeptProfiles kept;
 };
 
@@ -92,10 +92,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   // From here on the live profile is replaced: a copy kept above is written
   // before.
 
-  bool strip =
-      StripsGuns(run.mode) && DecideStrip(run.install.profiles, run.table, name,
-                                          saved.c_str(), run.mode, &bytes)
-                                  .strip;
+  bool strip = StripsGuns(run.mode) && run.plan.Decide(profile, &bytes).strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
   // Most live profiles hold these bytes already (each is compared with what
   // was just read) and are left as they are.
@@ -149,19 +146,8 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
       !s.ok())
     return WriteFailure(run.stateFile, s);
 
-  if (StripsGuns(mode)) {
-    if (!install.disk.CanRead(install.Place(kMissionFile)))
-      return Fail("Unable to location multiplayer.mis file");
-    std::string missionPath;
-    if (Status s = FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
-                              install.workDir.c_str());
-        !s.ok())
-      return s;
-    if (Status s = BuildUnitTypeTable(install, missionPath.c_str(), run.table);
-        !s.ok())
-      return s;
-    report.missionListsNoUnits = run.table.count() == 0;
-  }
+  if (Status s = run.plan.Begin(install, mode); !s.ok()) return s;
+  report.missionListsNoUnits = run.plan.missionListsNoUnits();
 
   // One key per stripped profile: the keys are held in memory and the state
   // file is written once they are all there. A run that stops part-way
