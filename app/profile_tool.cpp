@@ -74,8 +74,7 @@ std::optional<ProfileMode> ProfileTool::LastMode() {
   if (!install_) return std::nullopt;
   // A state-file path that does not fit reads like a missing state file.
   std::string statePath;
-  if (!FormatBounded(statePath, kMaxPath, "%s\\%s", install_->workDir.c_str(),
-                     kStateFile))
+  if (!install_->Path(statePath, app_text::kErrorCaption, kStateFile).ok())
     return std::nullopt;
   return ModeFromValue(install_->profiles.GetPrivateProfileIntA(
       kMainSection, kLastSaveKey, 0, statePath.c_str()));

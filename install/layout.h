@@ -45,7 +45,9 @@ inline constexpr const char* kAllegianceKey = "allegiance";
 inline constexpr const char* kGunstationsSection = "gunstations";
 inline constexpr const char* kStrippedLine = ";deleted by TOLVEX";
 
-// Ship configuration: FLTSIM.0, FLTSIM.1, ... each name one profile.
+// Ship configuration, in each ship's folder: FLTSIM.0, FLTSIM.1, ... each
+// name one profile.
+inline constexpr const char* kShipConfigFile = "ship.cfg";
 inline constexpr const char* kFltsimSectionFormat = "FLTSIM.%i";
 inline constexpr const char* kSimKey = "SIM";
 

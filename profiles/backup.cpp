@@ -107,10 +107,8 @@ Status BackUpProfile(Install& install, const std::string& source,
 }
 
 Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
-  const char* w = install.workDir.c_str();
   std::string pattern;
-  if (Status s =
-          FormatPath(pattern, kCaption, "%s\\%s\\*.dp", w, kGameObjectsDir);
+  if (Status s = install.Path(pattern, kCaption, kGameObjectsDir, {"*.dp"});
       !s.ok())
     return s;
   const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
@@ -118,8 +116,7 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();
     std::string source, copy;
-    if (Status s = FormatPath(source, kCaption, "%s\\%s\\%s", w,
-                              kGameObjectsDir, name);
+    if (Status s = install.Path(source, kCaption, kGameObjectsDir, {name});
         !s.ok())
       return s;
     std::string bytes;
@@ -127,8 +124,7 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
     if (Status s = ReadGuns(install, source, bytes, guns, stripped); !s.ok())
       return s;
     if (!guns) continue;
-    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s", w,
-                              kBackupObjectsDir, name);
+    if (Status s = install.Path(copy, kCaption, kBackupObjectsDir, {name});
         !s.ok())
       return s;
     if (Status s = BackUpProfile(install, source, bytes, copy, stripped,
@@ -143,10 +139,9 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
 // once one of them opens.
 Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
                   StrippedCopies& strippedCopies) {
-  const char* w = install.workDir.c_str();
   std::string config;
-  if (Status s = FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", w,
-                            kGameShipsDir, ship);
+  if (Status s = install.Path(config, kCaption, kGameShipsDir,
+                              {ship, kShipConfigFile});
       !s.ok())
     return s;
   // A missing configuration adds nothing; one that is there but cannot be
@@ -162,8 +157,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
             section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
       return {};
     std::string profile;
-    if (Status s = FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", w,
-                              kGameShipsDir, ship, sim);
+    const std::string file = std::string(sim) + ".dp";
+    if (Status s = install.Path(profile, kCaption, kGameShipsDir, {ship, file});
         !s.ok())
       return s;
     if (LeavesShipFolder(sim) || !install.disk.CanRead(profile))
@@ -178,12 +173,10 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
       return s;
     if (!guns) continue;
     std::string folder, copy;
-    if (Status s = FormatPath(folder, kCaption, "%s\\%s\\%s", w,
-                              kBackupShipsDir, ship);
+    if (Status s = install.Path(folder, kCaption, kBackupShipsDir, {ship});
         !s.ok())
       return s;
-    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s\\%s.dp", w,
-                              kBackupShipsDir, ship, sim);
+    if (Status s = install.Path(copy, kCaption, kBackupShipsDir, {ship, file});
         !s.ok())
       return s;
     if (folderPending && !install.disk.MakeFolder(folder).ok())
@@ -198,8 +191,7 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
 
 Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
   std::string pattern;
-  if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\*.",
-                            install.workDir.c_str(), kGameShipsDir);
+  if (Status s = install.Path(pattern, kCaption, kGameShipsDir, {"*."});
       !s.ok())
     return s;
   const std::vector<Entry> ships = install.disk.List(pattern);
@@ -235,9 +227,9 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
   if (!CarriesGuns(document) || StrippedByTolvex(document.text())) return false;
   if (profile.shipFolder.empty()) return true;
   std::string config;
-  if (!FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg",
-                  install.workDir.c_str(), kGameShipsDir,
-                  profile.shipFolder.c_str())
+  if (!install
+           .Path(config, kCaption, kGameShipsDir,
+                 {profile.shipFolder, kShipConfigFile})
            .ok())
     return false;
   // The backup names each copy "<SIM>.dp", reading the entries as it does.
@@ -255,10 +247,7 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
 
 Status ForgetBackup(Install& install) {
   std::string state;
-  if (Status s = FormatPath(state, "Error", "%s\\%s", install.workDir.c_str(),
-                            kStateFile);
-      !s.ok())
-    return s;
+  if (Status s = install.Path(state, "Error", kStateFile); !s.ok()) return s;
   // A state file already gone is forgotten all the same.
   if (Status s = install.disk.Remove(state);
       !s.ok() && install.disk.Exists(state))
@@ -297,10 +286,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
   }
 
   std::string state;
-  if (Status s = FormatPath(state, kCaption, "%s\\%s", install.workDir.c_str(),
-                            kStateFile);
-      !s.ok())
-    return s;
+  if (Status s = install.Path(state, kCaption, kStateFile); !s.ok()) return s;
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())

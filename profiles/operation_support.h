@@ -1,6 +1,6 @@
-// What every operation needs around the seam: forming a path that must fit
-// the program's 260-character paths, with the failure that names it, and
-// listing the profiles of a folder.
+// What every operation needs around the seam: the failure that names a
+// file, listing the profiles of a folder, committing a batch; and, from
+// install/paths.h, the bounded paths.
 #pragma once
 
 #include <string>
@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "install/bounded_format.h"
+#include "install/paths.h"
 #include "platform/disk.h"
 #include "platform/status.h"
-
-// Formats a path into `out`; when it would not fit, a failure under
-// `caption` saying "Path too long" and naming it.
-TOLVEX_PRINTF_FORMAT(3, 4)
-platform::Status FormatPath(std::string& out, const char* caption,
-                            const char* format, ...);
 
 // "<action> <path>\n<reason>" within the 256-character message, under
 // `caption`, the path in the system's own form (platform::DisplayPath). A path

@@ -137,9 +137,7 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
   // device before the profile it saves is replaced.
   platform::DiskBatch batch(install.disk);
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
-  if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
-                            install.workDir.c_str(), kStateFile);
-      !s.ok())
+  if (Status s = install.Path(run.stateFile, kCaption, kStateFile); !s.ok())
     return s;
   if (Status s = profiles.WritePrivateProfileSectionA(kStrippedSection, "",
                                                       run.stateFile.c_str());

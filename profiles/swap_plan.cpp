@@ -17,9 +17,7 @@ platform::Status SwapPlan::Begin(Install& install, ProfileMode mode) {
     return platform::Status::Failure("Unable to location multiplayer.mis file",
                                      kCaption);
   std::string missionPath;
-  if (platform::Status s = FormatPath(missionPath, kCaption,
-                                      "%s\\..\\multiplayer.mis",
-                                      install.workDir.c_str());
+  if (platform::Status s = install.Path(missionPath, kCaption, kMissionFile);
       !s.ok())
     return s;
   return BuildUnitTypeTable(install, missionPath.c_str(), table_);
