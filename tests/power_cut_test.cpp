@@ -24,22 +24,19 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/memory_disk.h"
+#include "support/operations.h"
 
 namespace {
 
 using testing_support::InstallFixture;
 using testing_support::MemoryDisk;
+using testing_support::Operation;
 using PowerCut = MemoryDisk::PowerCut;
 
 constexpr const char* kGame = "C:\\Games\\CFS2";
 constexpr const char* kWork = "C:\\Games\\CFS2\\tolvex";
 
 // Messages nobody reads: the runs here are judged by the disk.
-class Silent final : public Messages {
- public:
-  void Show(const Message&) override {}
-};
-
 std::string InGame(const std::string& relative) {
   return std::string(kGame) + "\\" + relative;
 }
@@ -83,40 +80,12 @@ std::string BackupCopy(const std::string& relative) {
 
 // ---- The runs ---------------------------------------------------------------
 
-enum class Operation { kBackup, kSwap, kRestore, kReBackup };
-
-const char* Name(Operation operation) {
-  switch (operation) {
-    case Operation::kBackup:
-      return "Backup";
-    case Operation::kSwap:
-      return "Swap";
-    case Operation::kRestore:
-      return "Restore";
-    case Operation::kReBackup:
-      return "ReBackup";
-  }
-  return "?";
+bool RunProgram(MemoryDisk& disk, Operation operation) {
+  return testing_support::RunProgram(disk, kWork, operation);
 }
 
-// A program's run, as the command line makes it: the start (sweep, and a
-// backup when there is none), then the command. True when all went well.
-bool RunProgram(MemoryDisk& disk, Operation operation) {
-  Silent messages;
-  ProfileTool tool(disk, messages);
-  if (tool.Start(std::string(kWork)) != ProfileTool::StartResult::kStarted)
-    return false;
-  switch (operation) {
-    case Operation::kBackup:
-      return true;
-    case Operation::kSwap:
-      return tool.Swap(AxisFriendly);
-    case Operation::kRestore:
-      return tool.Swap(Restore);
-    case Operation::kReBackup:
-      return tool.ReBackup();
-  }
-  return false;
+const char* Name(Operation operation) {
+  return testing_support::OperationName(operation);
 }
 
 // The install as the run finds it, on the disk: fresh for a backup; backed
