@@ -20,6 +20,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_game.h"
 
 namespace {
@@ -38,21 +39,16 @@ const std::string kModded = kOriginal + "[smoke]\r\ncolour=2\r\n";
 // A profile tolvex stripped, then edited.
 const std::string kStrippedModded = StrippedProfile(kOriginal) + "x=1\r\n";
 
-const std::string kAxisSwapped =
-    "FYI: Axis mission objects and\nships are now friendly.";
-const std::string kAlliedSwapped =
-    "FYI: Allied mission objects and\nships are now friendly.";
-const std::string kRestored = "FYI: Original damage profiles restored";
-const std::string kReBackedUp = "FYI: DP's successfuly re-backed up";
+using testing_support::shown::Fyi;
+const std::string kAxisSwapped = Fyi(testing_support::shown::kAxisSwapped);
+const std::string kAlliedSwapped = Fyi(testing_support::shown::kAlliedSwapped);
+const std::string kRestored = Fyi(testing_support::shown::kRestored);
+const std::string kReBackedUp = Fyi(testing_support::shown::kReBackedUp);
 std::string KeptBackupCopies(int count) {
-  return "FYI: " + std::to_string(count) +
-         " backed-up profile(s) saved in the changed folder before being "
-         "replaced.";
+  return Fyi(testing_support::shown::KeptBackupCopies(count));
 }
 std::string Kept(int count) {
-  return "FYI: " + std::to_string(count) +
-         " changed profile(s) saved in the changed folder before being "
-         "replaced.";
+  return Fyi(testing_support::shown::KeptChanged(count));
 }
 
 // A CFS2 install: the mission puts the bunker and the ship kagero on the

@@ -12,6 +12,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_game.h"
 
 namespace {
@@ -74,8 +75,9 @@ TEST_P(ProfileToolTest, ReBackupWhoseStateFileStaysFails) {
 
   shown.messages.clear();
   EXPECT_TRUE(tool.Swap(AxisFriendly));
-  EXPECT_EQ(shown.Lines(),
-            Lines{"FYI: Axis mission objects and\nships are now friendly."});
+  EXPECT_EQ(
+      shown.Lines(),
+      Lines{testing_support::shown::Fyi(testing_support::shown::kAxisSwapped)});
   EXPECT_EQ(game.Read("objects_dp/bunker.dp"),
             testing_support::StrippedProfile(
                 before.at("tolvex/backups/objects_dp/bunker.dp")));

@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,15 +45,17 @@ CliResult RunIn(const InstallFixture& install,
   return RunCli(command);
 }
 
-const std::string kBackedUp = "FYI: DP's successfully backed up.\n";
-const std::string kAxisSwapped =
-    "FYI: Axis mission objects and\nships are now friendly.\n";
-const std::string kRestored = "FYI: Original damage profiles restored\n";
-const std::string kReBackedUp = "FYI: DP's successfuly re-backed up\n";
+// A notice as tolvex-cli prints it.
+std::string Printed(const std::string& notice) {
+  return testing_support::shown::Fyi(notice) + "\n";
+}
+
+const std::string kBackedUp = Printed(testing_support::shown::kBackedUp);
+const std::string kAxisSwapped = Printed(testing_support::shown::kAxisSwapped);
+const std::string kRestored = Printed(testing_support::shown::kRestored);
+const std::string kReBackedUp = Printed(testing_support::shown::kReBackedUp);
 std::string KeptBackupCopies(int count) {
-  return "FYI: " + std::to_string(count) +
-         " backed-up profile(s) saved in the changed folder before being "
-         "replaced.\n";
+  return Printed(testing_support::shown::KeptBackupCopies(count));
 }
 
 // ---- Folders and devices named like profiles ------------------------------
@@ -103,9 +106,7 @@ TEST(CliNonFileTest, FoldersNamedLikeProfilesChangeNothing) {
 
 // ---- Profiles changed since the backup ----------------------------------
 
-const std::string kKeptOne =
-    "FYI: 1 changed profile(s) saved in the changed folder before being "
-    "replaced.\n";
+const std::string kKeptOne = Printed(testing_support::shown::KeptChanged(1));
 
 TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   InstallFixture install;
@@ -211,9 +212,7 @@ TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {
   install.Remove("tolvex/backups");
   CliResult backup = RunIn(install, {"backup"});
   EXPECT_EQ(backup.out,
-            kBackedUp +
-                "FYI: 2 profile(s) were already stripped by tolvex when "
-                "backed up; reinstall them to restore their guns.\n");
+            kBackedUp + Printed(testing_support::shown::AlreadyStripped(2)));
   EXPECT_EQ(backup.err, "");
   EXPECT_EQ(backup.status, 0);
 }
