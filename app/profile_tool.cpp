@@ -10,12 +10,13 @@
 #include "install/layout.h"
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
+#include "profiles/rebackup.h"
 #include "profiles/swap.h"
 
 namespace {
 
 struct SwapTexts {
-  int mode;
+  ProfileMode mode;
   const char* success;
   const char* failure;
 };
@@ -32,6 +33,12 @@ void ProfileTool::TellKeptChanged() {
   if (lastSwap_.keptChanged > 0)
     messages_.Notice(
         FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
+}
+
+void ProfileTool::TellKeptBackupCopies() {
+  if (lastSwap_.keptBackupCopies > 0)
+    messages_.Notice(FormatText(app_text::kKeptBackupCopiesFormat,
+                                lastSwap_.keptBackupCopies));
 }
 
 void ProfileTool::TellAlreadyStripped(bool ownerless) {
@@ -63,18 +70,17 @@ ProfileTool::StartResult ProfileTool::Start(
   return StartResult::kStarted;
 }
 
-int ProfileTool::LastMode() {
-  if (!install_) return 0;
+std::optional<ProfileMode> ProfileTool::LastMode() {
+  if (!install_) return std::nullopt;
   // A state-file path that does not fit reads like a missing state file.
   std::string statePath;
-  if (!FormatBounded(statePath, kMaxPath, "%s\\%s", install_->workDir.c_str(),
-                     kStateFile))
-    return 0;
-  return install_->profiles.GetPrivateProfileIntA(kMainSection, kLastSaveKey, 0,
-                                                  statePath.c_str());
+  if (!install_->Path(statePath, app_text::kErrorCaption, kStateFile).ok())
+    return std::nullopt;
+  return ModeFromValue(install_->profiles.GetPrivateProfileIntA(
+      kMainSection, kLastSaveKey, 0, statePath.c_str()));
 }
 
-bool ProfileTool::Swap(int mode) {
+bool ProfileTool::Swap(ProfileMode mode) {
   for (const SwapTexts& texts : kSwapTexts) {
     if (texts.mode != mode) continue;
     lastSwap_ = {};
@@ -89,39 +95,29 @@ bool ProfileTool::Swap(int mode) {
     TellKeptChanged();
     return true;
   }
+  messages_.Error(
+      FormatText(app_text::kUnknownModeFormat, static_cast<int>(mode)),
+      app_text::kErrorCaption);
   return false;
 }
 
 bool ProfileTool::ReBackup() {
-  lastSwap_ = {};
-  // Profiles changed since the backup stay in the game for the backup below
-  // to take in.
-  if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_,
-                                        ChangedProfiles::kLeaveForBackup);
-      !s.ok()) {
+  ReBackupReport report;
+  const platform::Status s = ReBackupProfiles(*install_, &report);
+  lastSwap_ = report.restore;
+  if (report.restored) lastBackup_ = report.backup;
+  if (!s.ok()) {
     messages_.Failure(s);
-    messages_.Error(app_text::kReBackupRestoreFailed, app_text::kErrorCaption);
+    messages_.Error(report.restored ? app_text::kReBackupFailed
+                                    : app_text::kReBackupRestoreFailed,
+                    app_text::kErrorCaption);
     TellKeptChanged();
-    return false;
-  }
-  // A state file that stayed would make the backup below copy nothing and
-  // succeed; the old backup stays in use instead, and the user is told.
-  if (platform::Status s = ForgetBackup(*install_); !s.ok()) {
-    messages_.Failure(s);
-    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
-    TellKeptChanged();
-    return false;
-  }
-  lastBackup_ = {};
-  if (platform::Status s = BackupGameProfiles(*install_, 0, &lastBackup_);
-      !s.ok()) {
-    messages_.Failure(s);
-    messages_.Error(app_text::kReBackupFailed, app_text::kErrorCaption);
-    TellKeptChanged();
+    TellKeptBackupCopies();
     return false;
   }
   messages_.Notice(app_text::kReBackedUp);
   TellKeptChanged();
+  TellKeptBackupCopies();
   TellAlreadyStripped(false);
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "install/install.h"
 #include "install/messages.h"
+#include "install/profile_mode.h"
 #include "platform/disk.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
@@ -32,19 +33,22 @@ class ProfileTool {
   // every path is built from it and none may be used cut short.
   StartResult Start(const std::optional<std::string>& workFolder);
 
-  // The mode the state file records last (0 when none): the choice the
-  // window shows at start. Only after Start found a work folder.
-  int LastMode();
+  // The mode the state file records last (none when it records none, or a
+  // value that is no mode): the choice the window shows at start. Only
+  // after Start found a work folder.
+  std::optional<ProfileMode> LastMode();
 
-  // Applies `mode` (a ProfileMode) and reports the outcome; true on success.
-  // After it, a notice counts the changed profiles the run kept in the
-  // work folder's "changed" folder before replacing them.
-  bool Swap(int mode);
+  // Applies `mode` and reports the outcome; true on success. After it, a
+  // notice counts the changed profiles the run kept in the work folder's
+  // "changed" folder before replacing them. A value that is no mode is
+  // refused with a message saying so.
+  bool Swap(ProfileMode mode);
   // Restores the profiles, forgets the backup and backs up afresh; true on
   // success. Profiles changed since the backup become the new originals,
   // but for those tolvex stripped, which are kept and restored as Swap
   // does. A backup that cannot be forgotten (its state file stays) is kept,
-  // and the re-backup fails.
+  // and the re-backup fails. After it, notices count the changed profiles
+  // and the replaced backup copies kept in the "changed" folder.
   bool ReBackup();
 
   // What the last Start's backup and the last Swap or ReBackup's swap did.
@@ -61,6 +65,8 @@ class ProfileTool {
  private:
   // The notice after a Swap or Re-backup that kept changed profiles.
   void TellKeptChanged();
+  // The notice after a Re-backup that kept the backup copies it replaced.
+  void TellKeptBackupCopies();
   // The notice after a backup that found profiles stripped already.
   void TellAlreadyStripped(bool ownerless);
 

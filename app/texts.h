@@ -42,6 +42,9 @@ inline constexpr const char* kAxisSwapFailed =
     "Error swapping to friendly Axis DP's.";
 inline constexpr const char* kRestored = "Original damage profiles restored";
 inline constexpr const char* kRestoreFailed = "Error restoring original DP's.";
+// A mode none of the choices gives; %d is its value.
+inline constexpr const char* kUnknownModeFormat =
+    "Unknown mode %d: no profile was changed.";
 
 // Re-backup.
 inline constexpr const char* kReBackupRestoreFailed =
@@ -52,6 +55,9 @@ inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 // After an operation's own messages, caption "FYI"; %d is this run's count.
 inline constexpr const char* kKeptChangedFormat =
     "%d changed profile(s) saved in the changed folder before being "
+    "replaced.";
+inline constexpr const char* kKeptBackupCopiesFormat =
+    "%d backed-up profile(s) saved in the changed folder before being "
     "replaced.";
 inline constexpr const char* kAlreadyStrippedFormat =
     "%d profile(s) were already stripped by tolvex when backed up; reinstall "

@@ -2,8 +2,12 @@
 // text that --help prints.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "install/profile_mode.h"
 
 enum class CliCommand {
   kHelp,
@@ -15,10 +19,28 @@ enum class CliCommand {
   kStatus,
 };
 
+// What the command line knows of a command: one row of its table, so that
+// a new command is one row there (and, for one that only looks, its
+// report).
+struct CommandRow {
+  std::string_view name;  // as typed, and as --json names the command
+  CliCommand command;
+  // The fixed mode; none when a side follows or no mode applies.
+  std::optional<ProfileMode> mode;
+  bool takesSide;  // "allied" or "axis" follows
+  // Writes nothing: runs without the dialog's start and its backup.
+  bool onlyLooks;
+  bool takesJson;  // --json prints its report as one JSON object
+};
+
+// The first row of `command`; none for help and version, which run no
+// command.
+const CommandRow* RowOf(CliCommand command);
+
 struct Invocation {
   CliCommand command = CliCommand::kHelp;
-  // The ProfileMode of swap, restore and preview; 0 for the others.
-  int mode = 0;
+  // The mode of swap, restore and preview; none for the others.
+  std::optional<ProfileMode> mode;
   // The work folder given with -C; empty for the current directory.
   std::string directory;
   // -q: errors only, no notices or warnings.

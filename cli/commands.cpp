@@ -67,9 +67,10 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
   messages.ExplainErrorsWith([&install](const Message& error) {
     return ExplainError(install, error);
   });
-  const int status = invocation.command == CliCommand::kPreview
-                         ? RunPreview(install, invocation.mode, invocation.json)
-                         : RunStatus(install, invocation.json);
+  const int status =
+      invocation.command == CliCommand::kPreview
+          ? RunPreview(install, *invocation.mode, invocation.json)
+          : RunStatus(install, invocation.json);
   messages.ExplainErrorsWith(nullptr);
   return status;
 }
@@ -82,7 +83,7 @@ int RunStarted(const Invocation& invocation,
   if (tool.Start(folder) != ProfileTool::StartResult::kStarted) return 1;
   switch (invocation.command) {
     case CliCommand::kSwap: {
-      if (!tool.Swap(invocation.mode)) return 1;
+      if (!tool.Swap(*invocation.mode)) return 1;
       // The dialog says the side is friendly; a script should also learn
       // that the mission gave nothing to strip.
       if (tool.lastSwap().missionListsNoUnits)
@@ -115,8 +116,9 @@ int RunDialogCommand(const Invocation& invocation,
   return status;
 }
 
-const char* CommandName(CliCommand command) {
-  return command == CliCommand::kPreview ? "preview" : "status";
+std::string CommandName(CliCommand command) {
+  const CommandRow* row = RowOf(command);
+  return row ? std::string(row->name) : std::string("tolvex-cli");
 }
 
 }  // namespace
@@ -143,8 +145,8 @@ int RunInvocation(const Invocation& invocation) {
   int status = 1;
   if (FindWorkFolder(invocation, messages, folder)) {
     const auto disk = platform::NewSystemDisk();
-    status = invocation.command == CliCommand::kPreview ||
-                     invocation.command == CliCommand::kStatus
+    const CommandRow* row = RowOf(invocation.command);
+    status = row && row->onlyLooks
                  ? Look(invocation, folder, *disk, messages)
                  : RunDialogCommand(invocation, folder, *disk, messages);
   }

@@ -1,5 +1,5 @@
-// The preview runs the swap's own checks and decision on the backup copies,
-// in the swap's order, so it lists exactly what a swap started now strips.
+// The preview runs the swap's own plan (SwapPlan) on the backup copies, in
+// the swap's order, so it lists exactly what a swap started now strips.
 // The decision stores sides in the table as it goes, as in a swap, which is
 // why the order matters.
 #include "cli/preview.h"
@@ -15,7 +15,7 @@
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
-#include "profiles/unit_table.h"
+#include "profiles/swap_plan.h"
 
 namespace cli {
 namespace {
@@ -64,7 +64,7 @@ int Fail(Install& install, const platform::Status& status) {
 
 }  // namespace
 
-int RunPreview(Install& install, int mode, bool json) {
+int RunPreview(Install& install, ProfileMode mode, bool json) {
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail(install,
                 platform::Status::Failure(
@@ -73,29 +73,14 @@ int RunPreview(Install& install, int mode, bool json) {
                     "nothing to preview: make one with tolvex-cli backup, or "
                     "start tolvex",
                     kCaption));
-  if (!install.disk.CanRead(install.Place(kMissionFile)))
-    return Fail(install,
-                platform::Status::Failure(
-                    platform::FailureKind::kNotFound,
-                    "Unable to location multiplayer.mis file", kCaption));
-  std::string missionPath;
-  if (platform::Status s =
-          FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
-                     install.workDir.c_str());
-      !s.ok())
-    return Fail(install, s);
-  UnitTypeTable table;
-  if (platform::Status s =
-          BuildUnitTypeTable(install, missionPath.c_str(), table);
-      !s.ok())
+  SwapPlan plan;
+  if (platform::Status s = plan.Begin(install, mode); !s.ok())
     return Fail(install, s);
 
   std::vector<std::string> jsonProfiles;
   const BackupTreeVisitor show{
       {}, [&](const BackedUpProfile& profile) {
-        StripDecision decision =
-            DecideStrip(install.profiles, table, profile.fileName.c_str(),
-                        profile.savedPath.c_str(), mode);
+        const StripDecision decision = plan.Decide(profile);
         if (!decision.strip) return true;
         const bool changed = LookAtLiveProfile(install.disk, profile).state ==
                              LiveState::kChanged;

@@ -312,8 +312,7 @@ std::string JsonReport(const Install& install, const Findings& findings) {
 
 int RunStatus(Install& install, bool json) {
   std::string stateFile;
-  if (platform::Status s = FormatPath(stateFile, "Error", "%s\\%s",
-                                      install.workDir.c_str(), kStateFile);
+  if (platform::Status s = install.Path(stateFile, "Error", kStateFile);
       !s.ok()) {
     install.messages.Failure(s);
     return 1;

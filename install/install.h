@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "install/layout.h"
 #include "install/messages.h"
+#include "install/paths.h"
 #include "platform/disk.h"
 #include "platform/profile_files.h"
 
@@ -25,9 +28,18 @@ struct Install {
 
   // A place named relative to the work folder ("tolvex.ini",
   // "backups\objects_dp", "..\multiplayer.mis"): the work folder, "\" and
-  // the place.
+  // the place. For looking the place up; a path an operation reads or
+  // writes comes from Path, which refuses one that does not fit.
   std::string Place(const char* relative) const {
     return workDir + "\\" + relative;
+  }
+
+  // The path of `place` and of `names` below it, bounded (see PlacePath):
+  // a failure under `caption` naming a path that does not fit.
+  platform::Status Path(
+      std::string& out, const char* caption, const char* place,
+      std::initializer_list<std::string_view> names = {}) const {
+    return PlacePath(out, caption, workDir, place, names);
   }
 
   std::string workDir;

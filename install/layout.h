@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "install/profile_mode.h"
+
 // ---- Editions and modes -----------------------------------------------------
 
 enum GameEdition : std::int32_t {
@@ -11,15 +13,6 @@ enum GameEdition : std::int32_t {
   kEditionCfs = 1,
   kEditionCfs2 = 2,
 };
-
-enum ProfileMode : int {
-  AlliedFriendly = 1,
-  AxisFriendly = 2,
-  Restore = 4,
-};
-
-// A mode with bit 0 or bit 1 set strips guns; bit 0 is the side parity.
-inline bool IsSwapMode(int mode) { return (mode & 3) != 0; }
 
 inline constexpr unsigned kMaxPath = 260;     // paths, with terminator
 inline constexpr unsigned kMaxMessage = 256;  // composed messages
@@ -52,7 +45,9 @@ inline constexpr const char* kAllegianceKey = "allegiance";
 inline constexpr const char* kGunstationsSection = "gunstations";
 inline constexpr const char* kStrippedLine = ";deleted by TOLVEX";
 
-// Ship configuration: FLTSIM.0, FLTSIM.1, ... each name one profile.
+// Ship configuration, in each ship's folder: FLTSIM.0, FLTSIM.1, ... each
+// name one profile.
+inline constexpr const char* kShipConfigFile = "ship.cfg";
 inline constexpr const char* kFltsimSectionFormat = "FLTSIM.%i";
 inline constexpr const char* kSimKey = "SIM";
 

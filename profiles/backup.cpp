@@ -35,6 +35,12 @@ Status Fail(FailureKind kind, const char* text) {
 // The backup copies, by folded path, that hold a profile tolvex stripped.
 using StrippedCopies = std::set<std::string>;
 
+// Whether a non-empty "GUN.0" marks `profile` as gun-carrying.
+bool CarriesGuns(const platform::IniDocument& profile) {
+  auto gun = profile.Find(kGunsSection, kGunKey);
+  return gun && !gun->empty();
+}
+
 // Whether a non-empty "GUN.0" marks the profile as gun-carrying, and whether
 // tolvex stripped it; `bytes` gets the profile, for its copy. The bytes are
 // read here rather than through the profile functions, which take a file
@@ -45,8 +51,7 @@ Status ReadGuns(Install& install, const std::string& profilePath,
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
     return FileFailure(kCaption, "Could not read", profilePath, read);
   const platform::IniDocument document(bytes);
-  auto gun = document.Find(kGunsSection, kGunKey);
-  guns = gun && !gun->empty();
+  guns = CarriesGuns(document);
   stripped = guns && StrippedByTolvex(document.text());
   return {};
 }
@@ -97,10 +102,8 @@ Status BackUpProfile(Install& install, const std::string& source,
 }
 
 Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
-  const char* w = install.workDir.c_str();
   std::string pattern;
-  if (Status s =
-          FormatPath(pattern, kCaption, "%s\\%s\\*.dp", w, kGameObjectsDir);
+  if (Status s = install.Path(pattern, kCaption, kGameObjectsDir, {"*.dp"});
       !s.ok())
     return s;
   const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
@@ -110,8 +113,7 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();
     std::string source, copy;
-    if (Status s = FormatPath(source, kCaption, "%s\\%s\\%s", w,
-                              kGameObjectsDir, name);
+    if (Status s = install.Path(source, kCaption, kGameObjectsDir, {name});
         !s.ok())
       return s;
     std::string bytes;
@@ -119,8 +121,7 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
     if (Status s = ReadGuns(install, source, bytes, guns, stripped); !s.ok())
       return s;
     if (!guns) continue;
-    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s", w,
-                              kBackupObjectsDir, name);
+    if (Status s = install.Path(copy, kCaption, kBackupObjectsDir, {name});
         !s.ok())
       return s;
     if (Status s = BackUpProfile(install, source, bytes, copy, stripped,
@@ -135,10 +136,9 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
 // once one of them opens.
 Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
                   StrippedCopies& strippedCopies) {
-  const char* w = install.workDir.c_str();
   std::string config;
-  if (Status s = FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg", w,
-                            kGameShipsDir, ship);
+  if (Status s = install.Path(config, kCaption, kGameShipsDir,
+                              {ship, kShipConfigFile});
       !s.ok())
     return s;
   // A missing configuration adds nothing; one that is there but cannot be
@@ -154,8 +154,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
             section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
       return {};
     std::string profile;
-    if (Status s = FormatPath(profile, kCaption, "%s\\%s\\%s\\%s.dp", w,
-                              kGameShipsDir, ship, sim);
+    const std::string file = std::string(sim) + ".dp";
+    if (Status s = install.Path(profile, kCaption, kGameShipsDir, {ship, file});
         !s.ok())
       return s;
     if (const bool leaves = LeavesShipFolder(sim);
@@ -178,12 +178,10 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
       return s;
     if (!guns) continue;
     std::string folder, copy;
-    if (Status s = FormatPath(folder, kCaption, "%s\\%s\\%s", w,
-                              kBackupShipsDir, ship);
+    if (Status s = install.Path(folder, kCaption, kBackupShipsDir, {ship});
         !s.ok())
       return s;
-    if (Status s = FormatPath(copy, kCaption, "%s\\%s\\%s\\%s.dp", w,
-                              kBackupShipsDir, ship, sim);
+    if (Status s = install.Path(copy, kCaption, kBackupShipsDir, {ship, file});
         !s.ok())
       return s;
     if (folderPending) {
@@ -200,8 +198,7 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
 
 Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
   std::string pattern;
-  if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\*.",
-                            install.workDir.c_str(), kGameShipsDir);
+  if (Status s = install.Path(pattern, kCaption, kGameShipsDir, {"*."});
       !s.ok())
     return s;
   const std::vector<Entry> ships = install.disk.List(pattern);
@@ -234,12 +231,33 @@ Status DetectGameEdition(Install& install) {
   return {};
 }
 
+bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
+                   std::string_view live) {
+  const platform::IniDocument document{std::string(live)};
+  if (!CarriesGuns(document) || StrippedByTolvex(document.text())) return false;
+  if (profile.shipFolder.empty()) return true;
+  std::string config;
+  if (!install
+           .Path(config, kCaption, kGameShipsDir,
+                 {profile.shipFolder, kShipConfigFile})
+           .ok())
+    return false;
+  // The backup names each copy "<SIM>.dp", reading the entries as it does.
+  const std::string wanted = platform::FoldedName(profile.fileName);
+  for (int i = 0;; ++i) {
+    char section[32];
+    std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
+    char sim[kMaxPath];
+    if (install.profiles.GetPrivateProfileStringA(
+            section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
+      return false;
+    if (platform::FoldedName(std::string(sim) + ".dp") == wanted) return true;
+  }
+}
+
 Status ForgetBackup(Install& install) {
   std::string state;
-  if (Status s = FormatPath(state, "Error", "%s\\%s", install.workDir.c_str(),
-                            kStateFile);
-      !s.ok())
-    return s;
+  if (Status s = install.Path(state, "Error", kStateFile); !s.ok()) return s;
   // A state file already gone is forgotten all the same.
   if (Status s = install.disk.Remove(state);
       !s.ok() && s.kind() != FailureKind::kNotFound)
@@ -281,10 +299,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
   }
 
   std::string state;
-  if (Status s = FormatPath(state, kCaption, "%s\\%s", install.workDir.c_str(),
-                            kStateFile);
-      !s.ok())
-    return s;
+  if (Status s = install.Path(state, kCaption, kStateFile); !s.ok()) return s;
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())

@@ -25,7 +25,6 @@ WalkEnd Failed(Status& failure, Status status) {
 
 WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
                     Status& failure) {
-  const char* w = install.workDir.c_str();
   const std::vector<Entry> objects =
       ProfileEntries(install.disk, install.Place(kBackupObjectsDir) + "\\*.dp");
   if (objects.empty())
@@ -37,12 +36,12 @@ WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
   for (const Entry& entry : objects) {
     BackedUpProfile profile;
     profile.fileName = entry.name;
-    if (Status s = FormatPath(profile.livePath, kCaption, "%s\\%s\\%s", w,
-                              kGameObjectsDir, entry.name.c_str());
+    if (Status s = install.Path(profile.livePath, kCaption, kGameObjectsDir,
+                                {entry.name});
         !s.ok())
       return Failed(failure, s);
-    if (Status s = FormatPath(profile.savedPath, kCaption, "%s\\%s\\%s", w,
-                              kBackupObjectsDir, entry.name.c_str());
+    if (Status s = install.Path(profile.savedPath, kCaption, kBackupObjectsDir,
+                                {entry.name});
         !s.ok())
       return Failed(failure, s);
     if (!visitor.visit(profile)) return WalkEnd::kStopped;
@@ -52,10 +51,9 @@ WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
 
 WalkEnd WalkShip(Install& install, const std::string& ship,
                  const BackupTreeVisitor& visitor, Status& failure) {
-  const char* w = install.workDir.c_str();
   std::string pattern;
-  if (Status s = FormatPath(pattern, kCaption, "%s\\%s\\%s\\*.dp", w,
-                            kBackupShipsDir, ship.c_str());
+  if (Status s =
+          install.Path(pattern, kCaption, kBackupShipsDir, {ship, "*.dp"});
       !s.ok())
     return Failed(failure, s);
   const std::vector<Entry> profiles = ProfileEntries(install.disk, pattern);
@@ -74,13 +72,12 @@ WalkEnd WalkShip(Install& install, const std::string& ship,
     BackedUpProfile profile;
     profile.fileName = entry.name;
     profile.shipFolder = ship;
-    if (Status s = FormatPath(profile.livePath, kCaption, "%s\\%s\\%s\\%s", w,
-                              kGameShipsDir, ship.c_str(), entry.name.c_str());
+    if (Status s = install.Path(profile.livePath, kCaption, kGameShipsDir,
+                                {ship, entry.name});
         !s.ok())
       return Failed(failure, s);
-    if (Status s =
-            FormatPath(profile.savedPath, kCaption, "%s\\%s\\%s\\%s", w,
-                       kBackupShipsDir, ship.c_str(), entry.name.c_str());
+    if (Status s = install.Path(profile.savedPath, kCaption, kBackupShipsDir,
+                                {ship, entry.name});
         !s.ok())
       return Failed(failure, s);
     if (!visitor.visit(profile)) return WalkEnd::kStopped;

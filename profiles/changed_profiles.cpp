@@ -46,20 +46,16 @@ std::string NumberedFrom(const std::string& folded) {
 // The folders a kept copy of `profile` goes in, outermost first.
 Status KeptFolders(Install& install, const BackedUpProfile& profile,
                    std::vector<std::string>& folders) {
-  const char* w = install.workDir.c_str();
   folders.resize(2);
-  if (Status s = FormatPath(folders[0], kCaption, "%s\\%s", w, kChangedDir);
-      !s.ok())
+  if (Status s = install.Path(folders[0], kCaption, kChangedDir); !s.ok())
     return s;
   if (profile.shipFolder.empty())
-    return FormatPath(folders[1], kCaption, "%s\\%s", w, kChangedObjectsDir);
-  if (Status s =
-          FormatPath(folders[1], kCaption, "%s\\%s", w, kChangedShipsDir);
-      !s.ok())
+    return install.Path(folders[1], kCaption, kChangedObjectsDir);
+  if (Status s = install.Path(folders[1], kCaption, kChangedShipsDir); !s.ok())
     return s;
   folders.emplace_back();
-  return FormatPath(folders[2], kCaption, "%s\\%s\\%s", w, kChangedShipsDir,
-                    profile.shipFolder.c_str());
+  return install.Path(folders[2], kCaption, kChangedShipsDir,
+                      {profile.shipFolder});
 }
 
 }  // namespace

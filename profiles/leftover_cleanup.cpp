@@ -75,9 +75,7 @@ void RemoveLeftoverTemporaries(Install& install) {
 
 WritingMark::WritingMark(Install& install) : disk_(install.disk) {
   std::string path;
-  if (!FormatBounded(path, kMaxPath, "%s\\%s", install.workDir.c_str(),
-                     kWritingMarkName))
-    return;
+  if (!install.Path(path, "Error", kWritingMarkName).ok()) return;
   if (!disk_.Replace(path, {}).ok()) return;
   path_ = std::move(path);
 }

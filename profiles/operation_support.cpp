@@ -1,5 +1,5 @@
-// Bounded paths, file failures and profile listings shared by the
-// operations.
+// Bounded failures, file failures, profile listings and commits shared by
+// the operations.
 #include "profiles/operation_support.h"
 
 #include <cstdarg>
@@ -7,20 +7,6 @@
 
 #include "install/layout.h"
 #include "platform/display_path.h"
-
-platform::Status FormatPath(std::string& out, const char* caption,
-                            const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string path = FormatTextV(format, args);
-  va_end(args);
-  if (path.size() >= kMaxPath)
-    return platform::Status::Failure(
-        platform::FailureKind::kPathTooLong,
-        "Path too long (over 259 characters): " + path, caption);
-  out = std::move(path);
-  return {};
-}
 
 platform::Status BoundedFailure(platform::FailureKind kind, const char* caption,
                                 std::initializer_list<std::string> texts,

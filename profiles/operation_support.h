@@ -1,6 +1,7 @@
-// What every operation needs around the seam: forming a path that must fit
-// the program's 260-character paths, failures whose messages fit its
-// 256-character messages, and listing the profiles of a folder.
+// What every operation needs around the seam: failures whose messages fit
+// the program's 256-character messages, the failure that names a file,
+// listing the profiles of a folder, committing a batch; and, from
+// install/paths.h, the bounded paths.
 #pragma once
 
 #include <initializer_list>
@@ -9,14 +10,9 @@
 #include <vector>
 
 #include "install/bounded_format.h"
+#include "install/paths.h"
 #include "platform/disk.h"
 #include "platform/status.h"
-
-// Formats a path into `out`; when it would not fit, a failure under
-// `caption` saying "Path too long" and naming it.
-TOLVEX_PRINTF_FORMAT(3, 4)
-platform::Status FormatPath(std::string& out, const char* caption,
-                            const char* format, ...);
 
 // A failure of `kind` under `caption` whose message is the first of `texts`
 // that fits the 256-character message, or the last when none does (a short

@@ -10,10 +10,10 @@
 
 StripDecision DecideStrip(platform::ProfileFiles& profiles,
                           UnitTypeTable& table, const char* fileName,
-                          const char* savedCopyPath, int mode,
+                          const char* savedCopyPath, ProfileMode mode,
                           const std::string* savedCopyBytes) {
   StripDecision decision;
-  if (!IsSwapMode(mode)) return decision;
+  if (!StripsGuns(mode)) return decision;
 
   // The base name: the file name without its ".dp". Names come from a
   // "*.dp" enumeration, so they are never shorter than that.
@@ -44,7 +44,7 @@ StripDecision DecideStrip(platform::ProfileFiles& profiles,
     decision.source = SideSource::Mission;
   }
   decision.side = entry.allegiance;
-  decision.strip = decision.side > 0 && (decision.side & 1) == (mode & 1);
+  decision.strip = StripsSide(mode, decision.side);
   return decision;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/profile_mode.h"
 #include "platform/profile_files.h"
 #include "profiles/unit_table.h"
 
@@ -33,14 +34,14 @@ struct StripDecision {
 // it, "bunker.dp") whose saved copy is at `savedCopyPath`, in `mode`. When
 // the matched entry has no side, the copy's own "misc_data" "allegiance" is
 // read and stored in the entry, so it decides for the later profiles that
-// match the same entry in this run. Strips when the side is positive and
-// its bit 0 equals the mode's. In restore mode nothing is looked at.
+// match the same entry in this run. Strips as StripsSide says for the side.
+// In restore mode nothing is looked at.
 // `savedCopyBytes`, when the caller has read the copy already, stands for
 // the file: it is not read a second time, which could fail (and read as no
 // side) where the first read succeeded.
 StripDecision DecideStrip(platform::ProfileFiles& profiles,
                           UnitTypeTable& table, const char* fileName,
-                          const char* savedCopyPath, int mode,
+                          const char* savedCopyPath, ProfileMode mode,
                           const std::string* savedCopyBytes = nullptr);
 
 // The bytes a swap writes for a profile it strips: `profile` with every line

@@ -14,13 +14,14 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "profiles/backup.h"
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
 #include "profiles/companion_files.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
-#include "profiles/unit_table.h"
+#include "profiles/swap_plan.h"
 
 namespace {
 
@@ -39,18 +40,20 @@ Status WriteFailure(const std::string& path, const Status& cause) {
 // What one run carries from profile to profile.
 struct Run {
   Install& install;
-  int mode;
+  ProfileMode mode;
   ChangedProfiles changed;
   SwapReport& report;
   std::string stateFile;  // I
-  UnitTypeTable table;
+  SwapPlan plan;
   KeptProfiles kept;
 };
 
 // The step before a live profile is replaced: `live` gets its bytes, and
 // when it has changed since the backup (`saved` holds the copy's bytes),
 // they are kept, or it is left in place for a re-backup to take in
-// (`replace` false). Nothing is replaced before this returns.
+// (`replace` false). Nothing is replaced before this returns. The backup
+// copy that the re-backup's backup will replace with the profile's bytes
+// is kept in their stead: it may be the only original there is.
 Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
                      const std::string& saved, LiveProfile& live,
                      bool& replace) {
@@ -60,6 +63,9 @@ Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
   if (run.changed == ChangedProfiles::kLeaveForBackup &&
       !StrippedByTolvex(live.bytes)) {
     replace = false;
+    if (!BackupTakesIn(run.install, profile, live.bytes)) return {};
+    if (Status s = run.kept.Keep(profile, saved); !s.ok()) return s;
+    ++run.report.keptBackupCopies;
     return {};
   }
   if (Status s = run.kept.Keep(profile, live.bytes); !s.ok()) return s;
@@ -88,10 +94,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   // From here on the live profile is replaced: a copy kept above is written
   // before.
 
-  bool strip =
-      IsSwapMode(run.mode) && DecideStrip(run.install.profiles, run.table, name,
-                                          saved.c_str(), run.mode, &bytes)
-                                  .strip;
+  bool strip = StripsGuns(run.mode) && run.plan.Decide(profile, &bytes).strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
   // Most live profiles hold these bytes already (each is compared with what
   // was just read) and are left as they are.
@@ -123,7 +126,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   return {};
 }
 
-Status Swap(Install& install, int mode, SwapReport& report,
+Status Swap(Install& install, ProfileMode mode, SwapReport& report,
             ChangedProfiles changed) {
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
@@ -138,29 +141,15 @@ Status Swap(Install& install, int mode, SwapReport& report,
   // device before the profile it saves is replaced.
   platform::DiskBatch batch(install.disk);
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
-  if (Status s = FormatPath(run.stateFile, kCaption, "%s\\%s",
-                            install.workDir.c_str(), kStateFile);
-      !s.ok())
+  if (Status s = install.Path(run.stateFile, kCaption, kStateFile); !s.ok())
     return s;
   if (Status s = profiles.WritePrivateProfileSectionA(kStrippedSection, "",
                                                       run.stateFile.c_str());
       !s.ok())
     return WriteFailure(run.stateFile, s);
 
-  if (IsSwapMode(mode)) {
-    if (!install.disk.CanRead(install.Place(kMissionFile)))
-      return Fail(platform::FailureKind::kNotFound,
-                  "Unable to location multiplayer.mis file");
-    std::string missionPath;
-    if (Status s = FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
-                              install.workDir.c_str());
-        !s.ok())
-      return s;
-    if (Status s = BuildUnitTypeTable(install, missionPath.c_str(), run.table);
-        !s.ok())
-      return s;
-    report.missionListsNoUnits = run.table.count() == 0;
-  }
+  if (Status s = run.plan.Begin(install, mode); !s.ok()) return s;
+  report.missionListsNoUnits = run.plan.missionListsNoUnits();
 
   // One key per stripped profile: the keys are held in memory and the state
   // file is written once they are all there. A run that stops part-way
@@ -202,9 +191,14 @@ Status Swap(Install& install, int mode, SwapReport& report,
 
 }  // namespace
 
-Status SwapProfiles(Install& install, int mode, SwapReport* report,
+Status SwapProfiles(Install& install, ProfileMode mode, SwapReport* report,
                     ChangedProfiles changed) {
   SwapReport ignored;
+  if (!ModeFromValue(mode))
+    return Status::Failure(platform::FailureKind::kInvalidArgument,
+                           FormatText("Unknown mode %d: no profile was changed",
+                                      static_cast<int>(mode)),
+                           kCaption);
   try {
     return Swap(install, mode, report ? *report : ignored, changed);
   } catch (const std::bad_alloc&) {

@@ -204,8 +204,7 @@ platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
                                     UnitTypeTable& table) {
   try {
     std::string idList;
-    if (platform::Status s = FormatPath(idList, kCaption, "%s\\%s",
-                                        install.workDir.c_str(), kIdListFile);
+    if (platform::Status s = install.Path(idList, kCaption, kIdListFile);
         !s.ok())
       return s;
     const char* idSection = install.edition == kEditionCfs ? "CFS" : "CFS2";

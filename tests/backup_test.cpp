@@ -15,13 +15,15 @@
 #include "platform/status.h"
 #include "support/disk_calls.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::InstallFixture;
 
 constexpr const char* kBackupCaption = "Unable to complete backup";
-const std::string kNotice = "FYI: DP's successfully backed up.";
+const std::string kNotice =
+    testing_support::shown::Fyi(testing_support::shown::kBackedUp);
 
 std::vector<std::string> Tree(const fs::path& root) {
   std::vector<std::string> names;

@@ -20,6 +20,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_game.h"
 
 namespace {
@@ -38,16 +39,16 @@ const std::string kModded = kOriginal + "[smoke]\r\ncolour=2\r\n";
 // A profile tolvex stripped, then edited.
 const std::string kStrippedModded = StrippedProfile(kOriginal) + "x=1\r\n";
 
-const std::string kAxisSwapped =
-    "FYI: Axis mission objects and\nships are now friendly.";
-const std::string kAlliedSwapped =
-    "FYI: Allied mission objects and\nships are now friendly.";
-const std::string kRestored = "FYI: Original damage profiles restored";
-const std::string kReBackedUp = "FYI: DP's successfuly re-backed up";
+using testing_support::shown::Fyi;
+const std::string kAxisSwapped = Fyi(testing_support::shown::kAxisSwapped);
+const std::string kAlliedSwapped = Fyi(testing_support::shown::kAlliedSwapped);
+const std::string kRestored = Fyi(testing_support::shown::kRestored);
+const std::string kReBackedUp = Fyi(testing_support::shown::kReBackedUp);
+std::string KeptBackupCopies(int count) {
+  return Fyi(testing_support::shown::KeptBackupCopies(count));
+}
 std::string Kept(int count) {
-  return "FYI: " + std::to_string(count) +
-         " changed profile(s) saved in the changed folder before being "
-         "replaced.";
+  return Fyi(testing_support::shown::KeptChanged(count));
 }
 
 // A CFS2 install: the mission puts the bunker and the ship kagero on the
@@ -183,14 +184,14 @@ const ChangedCase kCases[] = {
      {kRestored, Kept(1)},
      {{"objects_dp/bunker.dp", kModded}, {"objects_dp/bunker (3).dp", "other"}},
      {{"objects_dp/bunker.dp", kOriginal}}},
-    {"Re-backup takes a changed profile in",
+    {"Re-backup takes a changed profile in and keeps the copy it replaces",
      [](TestGame& game, ProfileTool& tool) {
        EXPECT_TRUE(tool.Swap(AxisFriendly));
        game.WriteRaw("ships/kagero/kagero.dp", kModded);
      },
      Command::kReBackup,
-     {kReBackedUp},
-     {},
+     {kReBackedUp, KeptBackupCopies(1)},
+     {{"ships/kagero/kagero.dp", kOriginal}},
      {{"ships/kagero/kagero.dp", kModded},
       {"tolvex/backups/ships/kagero/kagero.dp", kModded},
       {"objects_dp/bunker.dp", kOriginal}}},
@@ -201,12 +202,44 @@ const ChangedCase kCases[] = {
        game.WriteRaw("objects_dp/pillbox.dp", kModded);
      },
      Command::kReBackup,
-     {kReBackedUp, Kept(1)},
-     {{"objects_dp/bunker.dp", kStrippedModded}},
+     {kReBackedUp, Kept(1), KeptBackupCopies(1)},
+     {{"objects_dp/bunker.dp", kStrippedModded},
+      {"objects_dp/pillbox.dp", kOriginal}},
      {{"objects_dp/bunker.dp", kOriginal},
       {"tolvex/backups/objects_dp/bunker.dp", kOriginal},
       {"objects_dp/pillbox.dp", kModded},
       {"tolvex/backups/objects_dp/pillbox.dp", kModded}}},
+    {"Re-backup keeps a replaced copy beside other bytes, and once",
+     [](TestGame& game, ProfileTool&) {
+       game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", "older");
+       game.WriteRaw("tolvex/changed/objects_dp/PILLBOX (3).DP", kOriginal);
+       game.WriteRaw("objects_dp/bunker.dp", kModded);
+       game.WriteRaw("objects_dp/pillbox.dp", kModded);
+     },
+     Command::kReBackup,
+     {kReBackedUp, KeptBackupCopies(2)},
+     {{"objects_dp/bunker.dp", "older"},
+      {"objects_dp/bunker (2).dp", kOriginal},
+      {"objects_dp/PILLBOX (3).DP", kOriginal}},
+     {{"tolvex/backups/objects_dp/bunker.dp", kModded},
+      {"tolvex/backups/objects_dp/pillbox.dp", kModded}}},
+    {"Re-backup keeps no copy that its backup leaves in place",
+     [](TestGame& game, ProfileTool&) {
+       // No guns now: the backup passes it over and its copy stays.
+       game.WriteRaw("objects_dp/bunker.dp",
+                     Crlf(InstallFixture::Profile(false)));
+       // Listed no more by its ship's configuration: the same.
+       game.Write("ships/kagero/ship.cfg",
+                  InstallFixture::ShipConfig({"kagero_sunk"}));
+       game.Write("ships/kagero/kagero_sunk.dp", InstallFixture::Profile(true));
+       game.WriteRaw("ships/kagero/kagero.dp", kModded);
+     },
+     Command::kReBackup,
+     {kReBackedUp},
+     {},
+     {{"tolvex/backups/objects_dp/bunker.dp", kOriginal},
+      {"tolvex/backups/ships/kagero/kagero.dp", kOriginal},
+      {"tolvex/backups/ships/kagero/kagero_sunk.dp", kOriginal}}},
 };
 
 class ChangedProfileTest : public testing::TestWithParam<Backend> {};
@@ -248,6 +281,11 @@ TEST_P(ChangedProfileTest, IsKeptOrTakenInNeverLost) {
       if (line.find(" changed profile(s) saved") != std::string::npos)
         count = std::stoi(line.substr(std::string("FYI: ").size()));
     EXPECT_EQ(tool.lastSwap().keptChanged, count);
+    int copies = 0;
+    for (const std::string& line : c.messages)
+      if (line.find(" backed-up profile(s) saved") != std::string::npos)
+        copies = std::stoi(line.substr(std::string("FYI: ").size()));
+    EXPECT_EQ(tool.lastSwap().keptBackupCopies, copies);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/operations.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,7 +35,9 @@ using testing_support::DiskOp;
 using testing_support::FaultDisk;
 using testing_support::InstallFixture;
 using testing_support::kInjectedFault;
+using testing_support::Operation;
 using testing_support::OpName;
+using testing_support::RunOperation;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(c));
@@ -132,17 +135,15 @@ void ExpectNoDamage(const std::map<std::string, std::string>& original,
 
 // ---- The seam's faults, at the first, a middle and the last call ----------
 
-enum class Operation { Backup, Swap, Restore, ReBackup };
-
 const char* Name(Operation operation) {
   switch (operation) {
-    case Operation::Backup:
+    case Operation::kBackup:
       return "backup";
-    case Operation::Swap:
+    case Operation::kSwap:
       return "swap";
-    case Operation::Restore:
+    case Operation::kRestore:
       return "restore";
-    case Operation::ReBackup:
+    case Operation::kReBackup:
       return "re-backup";
   }
   return "?";
@@ -155,7 +156,7 @@ std::map<std::string, std::string> Prepare(InstallFixture& install,
                                            Operation operation) {
   WriteInstall(install);
   auto original = Snapshot(install);
-  if (operation == Operation::Backup) return original;
+  if (operation == Operation::kBackup) return original;
   EXPECT_EQ(install.Backup(0), 0);
   EXPECT_EQ(install.Swap(AlliedFriendly), 0);
   EXPECT_TRUE(install.recorder.messages.empty())
@@ -166,28 +167,6 @@ std::map<std::string, std::string> Prepare(InstallFixture& install,
     install.Write(std::string("ships/") + ship + "/" + ship + ".cdp",
                   "companion");
   return original;
-}
-
-// The dialog's Re-backup: restore, forget the backup, back up afresh.
-platform::Status ReBackup(Install& install) {
-  if (platform::Status s = SwapProfiles(install, Restore); !s.ok()) return s;
-  if (platform::Status s = ForgetBackup(install); !s.ok()) return s;
-  return BackupGameProfiles(install, 0);
-}
-
-platform::Status RunOperation(Install& install, Operation operation) {
-  switch (operation) {
-    case Operation::Backup:
-      return BackupGameProfiles(install, 1);
-    case Operation::Swap:
-      return SwapProfiles(install, AxisFriendly);
-    case Operation::Restore:
-      return SwapProfiles(install, Restore);
-    case Operation::ReBackup:
-      return ReBackup(install);
-  }
-  return platform::Status::Failure(platform::FailureKind::kOther,
-                                   "no such operation");
 }
 
 // Runs the operation as a front end would and expects it to fail: the one
@@ -274,16 +253,16 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
 
     ExpectNoDamage(
         original, before, Snapshot(install),
-        operation == Operation::Backup || operation == Operation::ReBackup);
+        operation == Operation::kBackup || operation == Operation::kReBackup);
     switch (operation) {
-      case Operation::Backup:
+      case Operation::kBackup:
         EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
         break;
-      case Operation::Swap:
-      case Operation::Restore:
+      case Operation::kSwap:
+      case Operation::kRestore:
         EXPECT_EQ(install.LastSave(), lastSave);
         break;
-      case Operation::ReBackup:
+      case Operation::kReBackup:
         // Failed in the restore (state file kept as it was), in forgetting
         // the backup (kept as the restore left it) or in the backup (none).
         if (install.Exists("tolvex/tolvex.ini")) {
@@ -303,13 +282,13 @@ std::vector<SeamFault> AllSeamFaults() {
   std::vector<SeamFault> all;
   for (DiskOp op :
        {DiskOp::kRead, DiskOp::kCopy, DiskOp::kReplace, DiskOp::kMakeFolder})
-    all.push_back({Operation::Backup, op});
-  for (Operation operation : {Operation::Swap, Operation::Restore})
+    all.push_back({Operation::kBackup, op});
+  for (Operation operation : {Operation::kSwap, Operation::kRestore})
     for (DiskOp op : {DiskOp::kRead, DiskOp::kReplace, DiskOp::kRemove})
       all.push_back({operation, op});
   for (DiskOp op : {DiskOp::kRead, DiskOp::kCopy, DiskOp::kReplace,
                     DiskOp::kRemove, DiskOp::kMakeFolder})
-    all.push_back({Operation::ReBackup, op});
+    all.push_back({Operation::kReBackup, op});
   return all;
 }
 
@@ -367,9 +346,10 @@ TEST_P(OsConditionTest, FailsNamingTheFileAndWhy) {
   EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   ExpectNoDamage(
       original, before, Snapshot(install),
-      c.operation == Operation::Backup || c.operation == Operation::ReBackup,
+      c.operation == Operation::kBackup || c.operation == Operation::kReBackup,
       c.vanished);
-  if (c.operation != Operation::Backup && install.Exists("tolvex/tolvex.ini")) {
+  if (c.operation != Operation::kBackup &&
+      install.Exists("tolvex/tolvex.ini")) {
     EXPECT_EQ(install.LastSave(), lastSave);
   }
 }
@@ -392,68 +372,68 @@ void VanishOn(const InstallFixture& install, FaultDisk& disk, DiskOp op,
 }
 
 const OsCondition kOsConditions[] = {
-    {"ShipConfigIsAFolder", Operation::Backup,
+    {"ShipConfigIsAFolder", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "ships/s2/ship.cfg"); },
      "ship.cfg", "Is a directory"},
-    {"StateFileIsAFolder", Operation::Backup,
+    {"StateFileIsAFolder", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "tolvex/tolvex.ini"); },
      "tolvex.ini", "Is a directory"},
-    {"LiveProfileIsAFolder", Operation::Swap,
+    {"LiveProfileIsAFolder", Operation::kSwap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/b.dp"); },
      "b.dp", "Is a directory"},
     // A folder is no profile (non_file_entries_test.cpp): the ship folder
     // is left without one.
-    {"BackupCopyIsAFolder", Operation::Restore,
+    {"BackupCopyIsAFolder", Operation::kRestore,
      [](InstallFixture& i, FaultDisk&) {
        MakeFolder(i, "tolvex/backups/ships/s2/s2.dp");
      },
      "ships\\s2 folder", "Missing backup DP"},
-    {"CompanionIsAFolder", Operation::Swap,
+    {"CompanionIsAFolder", Operation::kSwap,
      [](InstallFixture& i, FaultDisk&) { MakeFolder(i, "objects_dp/c.cdp"); },
      "c.cdp", "Permission denied"},
-    {"BackupFolderIsAFile", Operation::Backup,
+    {"BackupFolderIsAFile", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) {
        i.WriteRaw("tolvex/backups", "file");
      },
      "Could not create BACKUP\\OBJECTS_DP folder", "OBJECTS_DP"},
-    {"BackupShipFolderIsAFile", Operation::Backup,
+    {"BackupShipFolderIsAFile", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) {
        i.WriteRaw("tolvex/backups/ships/s2", "file");
      },
      "s2.dp", "Not a directory"},
-    {"LiveShipFolderIsAFile", Operation::Swap,
+    {"LiveShipFolderIsAFile", Operation::kSwap,
      [](InstallFixture& i, FaultDisk&) {
        i.Remove("ships/s3");
        i.WriteRaw("ships/s3", "file");
      },
      "s3.dp", "Not a directory"},
-    {"BackupFolderVanishesDuringTheBackup", Operation::Backup,
+    {"BackupFolderVanishesDuringTheBackup", Operation::kBackup,
      [](InstallFixture& i, FaultDisk& disk) {
        VanishOn(i, disk, DiskOp::kCopy, "a.dp", "tolvex/backups/objects_dp");
      },
      "a.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
-    {"GameFolderVanishesDuringTheSwap", Operation::Swap,
+    {"GameFolderVanishesDuringTheSwap", Operation::kSwap,
      [](InstallFixture& i, FaultDisk& disk) {
        VanishOn(i, disk, DiskOp::kReplace, "a.dp", "ships/s2");
      },
      "s2.dp", "No such file or directory", "ships/s2/"},
-    {"BackupFolderVanishesDuringTheRestore", Operation::Restore,
+    {"BackupFolderVanishesDuringTheRestore", Operation::kRestore,
      [](InstallFixture& i, FaultDisk& disk) {
        VanishOn(i, disk, DiskOp::kReplace, "b.dp", "tolvex/backups/objects_dp");
      },
      "c.dp", "No such file or directory", "tolvex/backups/objects_dp/"},
-    {"BackupShipFolderVanishesDuringTheReBackup", Operation::ReBackup,
+    {"BackupShipFolderVanishesDuringTheReBackup", Operation::kReBackup,
      [](InstallFixture& i, FaultDisk& disk) {
        VanishOn(i, disk, DiskOp::kReplace, "s1.dp", "tolvex/backups/ships/s2");
      },
      "s2", "Missing backup DP", "tolvex/backups/ships/s2/"},
-    {"ShipConfigIsASymbolicLinkLoop", Operation::Backup,
+    {"ShipConfigIsASymbolicLinkLoop", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) {
        i.Remove("ships/s2/ship.cfg");
        fs::create_symlink("ship.cfg", i.game() / "ships/s2/ship.cfg");
      },
      "ship.cfg", "Too many levels of symbolic links"},
-    {"ObjectNameTooLongForTheBackup", Operation::Backup,
+    {"ObjectNameTooLongForTheBackup", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) {
        // Fits "..\objects_dp", not the longer "backups\objects_dp".
        std::size_t room = kMaxPath - 1 - i.WorkDir().size() -
@@ -462,7 +442,7 @@ const OsCondition kOsConditions[] = {
                InstallFixture::Profile(true, 1));
      },
      "xxxxxxxx.dp", "Path too long"},
-    {"ShipNameTooLong", Operation::Backup,
+    {"ShipNameTooLong", Operation::kBackup,
      [](InstallFixture& i, FaultDisk&) {
        std::string ship(kMaxPath - i.WorkDir().size(), 'y');
        i.Write("ships/" + ship + "/ship.cfg",
@@ -484,7 +464,7 @@ bool RunningAsRoot() { return ::geteuid() == 0; }
 TEST(ReadOnlyFileTest, ReadOnlyStateFileFailsTheSwap) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may write read-only files";
   InstallFixture install;
-  const auto original = Prepare(install, Operation::Swap);
+  const auto original = Prepare(install, Operation::kSwap);
   const auto before = Snapshot(install);
   ASSERT_EQ(::chmod((install.work() / kStateFile).c_str(), 0444), 0);
   EXPECT_EQ(install.Swap(AxisFriendly), 1);
@@ -500,7 +480,7 @@ TEST(ReadOnlyFileTest, ReadOnlyStateFileFailsTheSwap) {
 TEST(ReadOnlyFileTest, ReadOnlyLiveProfileFailsTheSwapAndStaysAsItWas) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may write read-only files";
   InstallFixture install;
-  Prepare(install, Operation::Swap);
+  Prepare(install, Operation::kSwap);
   const std::string profile = install.Read("objects_dp/b.dp");
   ASSERT_EQ(::chmod((install.game() / "objects_dp/b.dp").c_str(), 0444), 0);
   EXPECT_EQ(install.Swap(Restore), 1);

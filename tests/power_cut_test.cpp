@@ -24,22 +24,19 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/memory_disk.h"
+#include "support/operations.h"
 
 namespace {
 
 using testing_support::InstallFixture;
 using testing_support::MemoryDisk;
+using testing_support::Operation;
 using PowerCut = MemoryDisk::PowerCut;
 
 constexpr const char* kGame = "C:\\Games\\CFS2";
 constexpr const char* kWork = "C:\\Games\\CFS2\\tolvex";
 
 // Messages nobody reads: the runs here are judged by the disk.
-class Silent final : public Messages {
- public:
-  void Show(const Message&) override {}
-};
-
 std::string InGame(const std::string& relative) {
   return std::string(kGame) + "\\" + relative;
 }
@@ -83,40 +80,12 @@ std::string BackupCopy(const std::string& relative) {
 
 // ---- The runs ---------------------------------------------------------------
 
-enum class Operation { kBackup, kSwap, kRestore, kReBackup };
-
-const char* Name(Operation operation) {
-  switch (operation) {
-    case Operation::kBackup:
-      return "Backup";
-    case Operation::kSwap:
-      return "Swap";
-    case Operation::kRestore:
-      return "Restore";
-    case Operation::kReBackup:
-      return "ReBackup";
-  }
-  return "?";
+bool RunProgram(MemoryDisk& disk, Operation operation) {
+  return testing_support::RunProgram(disk, kWork, operation);
 }
 
-// A program's run, as the command line makes it: the start (sweep, and a
-// backup when there is none), then the command. True when all went well.
-bool RunProgram(MemoryDisk& disk, Operation operation) {
-  Silent messages;
-  ProfileTool tool(disk, messages);
-  if (tool.Start(std::string(kWork)) != ProfileTool::StartResult::kStarted)
-    return false;
-  switch (operation) {
-    case Operation::kBackup:
-      return true;
-    case Operation::kSwap:
-      return tool.Swap(AxisFriendly);
-    case Operation::kRestore:
-      return tool.Swap(Restore);
-    case Operation::kReBackup:
-      return tool.ReBackup();
-  }
-  return false;
+const char* Name(Operation operation) {
+  return testing_support::OperationName(operation);
 }
 
 // The install as the run finds it, on the disk: fresh for a backup; backed
@@ -163,7 +132,8 @@ bool KeptInChanged(const MemoryDisk& disk, const std::string& relative,
 // profiles `before` the run. A backup holds the originals, or, after a
 // re-backup, a profile changed since the first backup, which the re-backup
 // takes in. A changed profile that was replaced has its bytes kept in the
-// "changed" folder. Empty when nothing is wrong.
+// "changed" folder, and so has a backup copy that was replaced. Empty when
+// nothing is wrong.
 std::vector<std::string> Damage(
     MemoryDisk& after, const std::map<std::string, std::string>& before) {
   std::vector<std::string> damage;
@@ -180,6 +150,17 @@ std::vector<std::string> Damage(
              !KeptInChanged(after, relative, before.at(relative)))
       damage.push_back(relative + " was replaced, and its changed bytes " +
                        "are kept nowhere");
+  }
+  // No original is ever lost: a re-backup keeps the backup copy it
+  // replaces in the "changed" folder first.
+  for (const auto& [relative, original] : Originals()) {
+    std::string copy;
+    if (after.FileText(InGame(relative)) != original &&
+        !(after.Read(BackupCopy(relative), copy).ok() && copy == original) &&
+        !KeptInChanged(after, relative, original))
+      damage.push_back("the original of " + relative +
+                       " is neither in the game, nor in the backup, nor in "
+                       "the changed folder");
   }
   if (after.FileText(InGame(kWithoutGuns)) != InstallFixture::Profile(false))
     damage.push_back(std::string(kWithoutGuns) + " changed");

@@ -12,6 +12,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_game.h"
 
 namespace {
@@ -74,11 +75,61 @@ TEST_P(ProfileToolTest, ReBackupWhoseStateFileStaysFails) {
 
   shown.messages.clear();
   EXPECT_TRUE(tool.Swap(AxisFriendly));
-  EXPECT_EQ(shown.Lines(),
-            Lines{"FYI: Axis mission objects and\nships are now friendly."});
+  EXPECT_EQ(
+      shown.Lines(),
+      Lines{testing_support::shown::Fyi(testing_support::shown::kAxisSwapped)});
   EXPECT_EQ(game.Read("objects_dp/bunker.dp"),
             testing_support::StrippedProfile(
                 before.at("tolvex/backups/objects_dp/bunker.dp")));
+}
+
+// A value no choice gives is refused with a message naming it, and the
+// operation alike refuses it before it writes anything.
+TEST_P(ProfileToolTest, AValueThatIsNoModeIsRefusedAndChangesNothing) {
+  TestGame game(GetParam(), 1);
+  WriteInstall(game);
+  testing_support::MessageRecorder shown;
+  ProfileTool tool(game.disk(), shown);
+  ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+  ASSERT_TRUE(tool.Swap(AxisFriendly));
+  const auto before = game.Files();
+  for (int value : {0, 3, 5, 8, -1}) {
+    shown.messages.clear();
+    EXPECT_FALSE(tool.Swap(static_cast<ProfileMode>(value)));
+    EXPECT_EQ(shown.Lines(),
+              Lines{"Error: Unknown mode " + std::to_string(value) +
+                    ": no profile was changed."});
+    const platform::Status status =
+        SwapProfiles(*tool.install(), static_cast<ProfileMode>(value));
+    EXPECT_FALSE(status.ok()) << value;
+    EXPECT_EQ(game.Files(), before) << value;
+  }
+  EXPECT_EQ(tool.LastMode(), AxisFriendly);
+}
+
+// The one rule of sides: a positive side odd in AlliedFriendly, even in
+// AxisFriendly; nothing in Restore; the state file's values name the modes.
+TEST(ProfileModeTest, EachModeStripsOneParityOfPositiveSides) {
+  struct Case {
+    ProfileMode mode;
+    int side;
+    bool strips;
+  } cases[] = {
+      {AlliedFriendly, 1, true},   {AlliedFriendly, 3, true},
+      {AlliedFriendly, 2, false},  {AlliedFriendly, 0, false},
+      {AlliedFriendly, -1, false}, {AxisFriendly, 2, true},
+      {AxisFriendly, 4, true},     {AxisFriendly, 1, false},
+      {AxisFriendly, 0, false},    {AxisFriendly, -2, false},
+      {Restore, 1, false},         {Restore, 2, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StripsSide(c.mode, c.side), c.strips)
+        << "mode " << c.mode << " side " << c.side;
+  EXPECT_EQ(ModeFromValue(1), AlliedFriendly);
+  EXPECT_EQ(ModeFromValue(2), AxisFriendly);
+  EXPECT_EQ(ModeFromValue(4), Restore);
+  for (int value : {0, 3, 5, 6, -4})
+    EXPECT_FALSE(ModeFromValue(value)) << value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ProfileToolTest,

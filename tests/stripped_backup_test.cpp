@@ -15,6 +15,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_game.h"
 
 namespace {
@@ -68,11 +69,11 @@ TEST(StrippedByTolvexTest, OnlyTolvexsLineInTheGunStations) {
 
 const std::string kOriginal = Crlf(InstallFixture::Profile(true));
 const std::string kStripped = StrippedProfile(kOriginal);
-const std::string kBackedUp = "FYI: DP's successfully backed up.";
+using testing_support::shown::Fyi;
+const std::string kBackedUp = Fyi(testing_support::shown::kBackedUp);
+const std::string kReBackedUp = Fyi(testing_support::shown::kReBackedUp);
 std::string AlreadyStripped(int count) {
-  return "FYI: " + std::to_string(count) +
-         " profile(s) were already stripped by tolvex when backed up; "
-         "reinstall them to restore their guns.";
+  return Fyi(testing_support::shown::AlreadyStripped(count));
 }
 
 // A CFS2 install whose mission puts the bunker and the ship kagero on the
@@ -150,17 +151,20 @@ TEST_P(StrippedBackupTest, SaysHowManyCannotGetTheirGunsBack) {
   // A re-backup finds the same: its restore puts the stripped copies back.
   second.shown.messages.clear();
   EXPECT_TRUE(second.tool.ReBackup());
-  EXPECT_EQ(second.shown.Lines(),
-            (Lines{"FYI: DP's successfuly re-backed up", AlreadyStripped(2)}));
+  EXPECT_EQ(second.shown.Lines(), (Lines{kReBackedUp, AlreadyStripped(2)}));
   EXPECT_FALSE(second.shown.messages[1].ownerless);
 
-  // Reinstalled, a profile is an original again.
+  // Reinstalled, a profile is an original again; the stripped copy it
+  // replaces is kept all the same, as every replaced backup copy is.
   game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
   second.shown.messages.clear();
   EXPECT_TRUE(second.tool.ReBackup());
-  EXPECT_EQ(second.shown.Lines(),
-            (Lines{"FYI: DP's successfuly re-backed up", AlreadyStripped(1)}));
+  EXPECT_EQ(
+      second.shown.Lines(),
+      (Lines{kReBackedUp, Fyi(testing_support::shown::KeptBackupCopies(1)),
+             AlreadyStripped(1)}));
   EXPECT_EQ(game.Read("tolvex/backups/objects_dp/bunker.dp"), kOriginal);
+  EXPECT_EQ(game.Read("tolvex/changed/objects_dp/bunker.dp"), kStripped);
 }
 
 // A copy that is itself stripped is kept, and counted: tolvex has nothing

@@ -102,7 +102,7 @@ TEST(SwapTest, StripsByTheMissionsSides) {
     const char* name;
     std::string mission;
     std::vector<Profile> profiles;
-    int mode;
+    ProfileMode mode;
     std::vector<std::string> stripped;  // in the run's order
   } cases[] = {
       {"a name that begins with the base name matches",
@@ -352,7 +352,7 @@ TEST(SwapTest, BackupTreeOddities) {
 TEST(SwapTest, FailuresShowTheirMessage) {
   struct Case {
     const char* message;
-    int mode;
+    ProfileMode mode;
     std::vector<std::string> remove;
     std::map<std::string, std::string> write;
   } cases[] = {

@@ -2,6 +2,8 @@
 // the application's logic, which shows its own messages.
 #include "ui/profile_tool_dlg.h"
 
+#include <optional>
+
 #include "app/texts.h"
 #include "install/layout.h"
 #include "ui/dialog_template.h"
@@ -22,8 +24,8 @@ constexpr SwapChoice kSwapChoices[] = {
 
 // The radio button that shows the last mode written to the state file; a
 // missing or unknown value shows as the restore choice.
-int ButtonOfMode(int mode) {
-  switch (mode) {
+int ButtonOfMode(std::optional<ProfileMode> mode) {
+  switch (mode.value_or(Restore)) {
     case AlliedFriendly:
       return IDC_ALLIED;
     case AxisFriendly:

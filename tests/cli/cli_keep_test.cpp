@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "support/install_fixture.h"
+#include "support/shown_texts.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,10 +45,18 @@ CliResult RunIn(const InstallFixture& install,
   return RunCli(command);
 }
 
-const std::string kBackedUp = "FYI: DP's successfully backed up.\n";
-const std::string kAxisSwapped =
-    "FYI: Axis mission objects and\nships are now friendly.\n";
-const std::string kRestored = "FYI: Original damage profiles restored\n";
+// A notice as tolvex-cli prints it.
+std::string Printed(const std::string& notice) {
+  return testing_support::shown::Fyi(notice) + "\n";
+}
+
+const std::string kBackedUp = Printed(testing_support::shown::kBackedUp);
+const std::string kAxisSwapped = Printed(testing_support::shown::kAxisSwapped);
+const std::string kRestored = Printed(testing_support::shown::kRestored);
+const std::string kReBackedUp = Printed(testing_support::shown::kReBackedUp);
+std::string KeptBackupCopies(int count) {
+  return Printed(testing_support::shown::KeptBackupCopies(count));
+}
 
 // ---- Folders and devices named like profiles ------------------------------
 
@@ -97,9 +106,7 @@ TEST(CliNonFileTest, FoldersNamedLikeProfilesChangeNothing) {
 
 // ---- Profiles changed since the backup ----------------------------------
 
-const std::string kKeptOne =
-    "FYI: 1 changed profile(s) saved in the changed folder before being "
-    "replaced.\n";
+const std::string kKeptOne = Printed(testing_support::shown::KeptChanged(1));
 
 TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   InstallFixture install;
@@ -118,10 +125,10 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), original);
   EXPECT_NE(install.Read("objects_dp/bunker.dp"), original);
 
-  // Installed again, and taken in.
+  // Installed again, and taken in; the copy it replaces is kept.
   install.WriteRaw("objects_dp/bunker.dp", modded);
   CliResult rebackup = RunIn(install, {"rebackup"});
-  EXPECT_EQ(rebackup.out, "FYI: DP's successfuly re-backed up\n");
+  EXPECT_EQ(rebackup.out, kReBackedUp + KeptBackupCopies(1));
   EXPECT_EQ(rebackup.err, "");
   EXPECT_EQ(rebackup.status, 0);
   EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), modded);
@@ -131,10 +138,52 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   EXPECT_EQ(restore.out, kRestored);
   EXPECT_EQ(restore.status, 0);
   EXPECT_EQ(install.Read("objects_dp/bunker.dp"), modded);
-  // Kept once, and never taken for a profile.
+  // Kept once each, and never taken for a profile.
   EXPECT_EQ(cli_test::Snapshot(install.work() / "changed"),
             (cli_test::TreeSnapshot{{"objects_dp/", ""},
+                                    {"objects_dp/bunker (2).dp", original},
                                     {"objects_dp/bunker.dp", modded}}));
+}
+
+// Re-backup at once after a mod: the originals it replaces in the backup
+// are kept in the changed folder, under their path in the game folder, and
+// status lists them; a second re-backup keeps nothing more.
+TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
+  const std::string bunker = install.Read("objects_dp/bunker.dp");
+  const std::string kagero = install.Read("ships/kagero/kagero.dp");
+  install.WriteRaw("objects_dp/bunker.dp", bunker + "; broken mod\r\n");
+  install.WriteRaw("ships/kagero/kagero.dp", kagero + "; broken mod\r\n");
+
+  const CliResult rebackup = RunIn(install, {"rebackup"});
+  EXPECT_EQ(rebackup.out, kReBackedUp + KeptBackupCopies(2));
+  EXPECT_EQ(rebackup.err, "");
+  EXPECT_EQ(rebackup.status, 0);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"),
+            bunker + "; broken mod\r\n");
+  EXPECT_EQ(install.Read("tolvex/backups/ships/kagero/kagero.dp"),
+            kagero + "; broken mod\r\n");
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed"),
+            (cli_test::TreeSnapshot{{"objects_dp/", ""},
+                                    {"objects_dp/bunker.dp", bunker},
+                                    {"ships/", ""},
+                                    {"ships/kagero/", ""},
+                                    {"ships/kagero/kagero.dp", kagero}}));
+
+  const CliResult status = RunIn(install, {"status"});
+  EXPECT_NE(status.out.find("Kept copies in the changed folder: 2\n"
+                            "  changed\\objects_dp\\bunker.dp\n"
+                            "  changed\\ships\\kagero\\kagero.dp\n"),
+            std::string::npos)
+      << status.out;
+
+  // The backup holds the mod now: nothing replaced, nothing kept.
+  const CliResult again = RunIn(install, {"rebackup"});
+  EXPECT_EQ(again.out, kReBackedUp);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed").size(), 5u);
 }
 
 // ---- Profiles stripped when the backup is made --------------------------
@@ -163,9 +212,7 @@ TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {
   install.Remove("tolvex/backups");
   CliResult backup = RunIn(install, {"backup"});
   EXPECT_EQ(backup.out,
-            kBackedUp +
-                "FYI: 2 profile(s) were already stripped by tolvex when "
-                "backed up; reinstall them to restore their guns.\n");
+            kBackedUp + Printed(testing_support::shown::AlreadyStripped(2)));
   EXPECT_EQ(backup.err, "");
   EXPECT_EQ(backup.status, 0);
 }

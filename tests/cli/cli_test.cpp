@@ -27,6 +27,7 @@
 #include "json_value.h"
 #include "support/install_fixture.h"
 #include "support/locked_file.h"
+#include "support/shown_texts.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -37,13 +38,17 @@ using cli_test::RunCli;
 using cli_test::Snapshot;
 using testing_support::InstallFixture;
 
-const std::string kBackedUp = "FYI: DP's successfully backed up.\n";
+// A notice as tolvex-cli prints it.
+std::string Printed(const std::string& notice) {
+  return testing_support::shown::Fyi(notice) + "\n";
+}
+
+const std::string kBackedUp = Printed(testing_support::shown::kBackedUp);
 const std::string kAlreadyBackedUp =
     "Backup: already complete (tolvex.ini present); nothing copied.\n";
-const std::string kAxisSwapped =
-    "FYI: Axis mission objects and\nships are now friendly.\n";
+const std::string kAxisSwapped = Printed(testing_support::shown::kAxisSwapped);
 const std::string kAlliedSwapped =
-    "FYI: Allied mission objects and\nships are now friendly.\n";
+    Printed(testing_support::shown::kAlliedSwapped);
 const std::string kNoGame =
     "Error: Invalid installation!!!\nCould not locate CFS or CFS2 "
     "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS or CFS2 "
@@ -314,34 +319,24 @@ TEST(CliDialogCommandTest, EachCommandPrintsTheDialogsMessagesAndStatus) {
   const DialogCase cases[] = {
       {"first backup", nullptr, {"backup"}, kBackedUp, "", 0},
       {"second backup", BackedUp, {"backup"}, kAlreadyBackedUp, "", 0},
-      {"swap axis",
-       BackedUp,
-       {"swap", "axis"},
-       "FYI: Axis mission objects and\nships are now friendly.\n",
-       "",
-       0},
-      {"swap allied",
-       BackedUp,
-       {"swap", "allied"},
-       "FYI: Allied mission objects and\nships are now friendly.\n",
-       "",
-       0},
+      {"swap axis", BackedUp, {"swap", "axis"}, kAxisSwapped, "", 0},
+      {"swap allied", BackedUp, {"swap", "allied"}, kAlliedSwapped, "", 0},
       {"swap on the first start",
        nullptr,
        {"swap", "axis"},
-       kBackedUp + "FYI: Axis mission objects and\nships are now friendly.\n",
+       kBackedUp + kAxisSwapped,
        "",
        0},
       {"restore",
        BackedUp,
        {"restore"},
-       "FYI: Original damage profiles restored\n",
+       Printed(testing_support::shown::kRestored),
        "",
        0},
       {"rebackup",
        BackedUp,
        {"rebackup"},
-       "FYI: DP's successfuly re-backed up\n",
+       Printed(testing_support::shown::kReBackedUp),
        "",
        0},
       {"swap without mission",

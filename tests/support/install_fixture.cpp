@@ -64,7 +64,7 @@ int InstallFixture::Backup(int showNotice) {
   return Report(BackupGameProfiles(*install_, showNotice));
 }
 
-int InstallFixture::Swap(int mode) {
+int InstallFixture::Swap(ProfileMode mode) {
   return Report(SwapProfiles(*install_, mode));
 }
 

@@ -9,6 +9,7 @@
 
 #include "install/install.h"
 #include "install/messages.h"
+#include "install/profile_mode.h"
 #include "platform/disk.h"
 #include "platform/status.h"
 
@@ -51,7 +52,7 @@ class InstallFixture {
   // The operations as a front end runs them: a failure goes to the recorder
   // under its caption; 0 on success, 1 on failure.
   int Backup(int showNotice);
-  int Swap(int mode);
+  int Swap(ProfileMode mode);
   int DetectEdition();
 
   // "LAST_SAVE" as the state file holds it now, read afresh through the

@@ -148,7 +148,7 @@ int TestGame::Backup(int showNotice) {
   return Report(recorder(), BackupGameProfiles(install(), showNotice));
 }
 
-int TestGame::Swap(int mode) {
+int TestGame::Swap(ProfileMode mode) {
   return Report(recorder(), SwapProfiles(install(), mode));
 }
 

@@ -59,7 +59,7 @@ class TestGame {
   // The operations as a front end runs them: a failure goes to the
   // recorder under its caption; 0 on success, 1 on failure.
   int Backup(int showNotice = 0);
-  int Swap(int mode);
+  int Swap(ProfileMode mode);
 
  private:
   std::string MemoryPath(const std::string& relative) const;
