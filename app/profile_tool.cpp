@@ -35,6 +35,12 @@ void ProfileTool::TellKeptChanged() {
         FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
 }
 
+void ProfileTool::TellKeptBackupCopies() {
+  if (lastSwap_.keptBackupCopies > 0)
+    messages_.Notice(FormatText(app_text::kKeptBackupCopiesFormat,
+                                lastSwap_.keptBackupCopies));
+}
+
 void ProfileTool::TellAlreadyStripped(bool ownerless) {
   if (lastBackup_.alreadyStripped > 0)
     messages_.Notice(FormatText(app_text::kAlreadyStrippedFormat,
@@ -107,10 +113,12 @@ bool ProfileTool::ReBackup() {
                                     : app_text::kReBackupRestoreFailed,
                     app_text::kErrorCaption);
     TellKeptChanged();
+    TellKeptBackupCopies();
     return false;
   }
   messages_.Notice(app_text::kReBackedUp);
   TellKeptChanged();
+  TellKeptBackupCopies();
   TellAlreadyStripped(false);
   return true;
 }

@@ -47,7 +47,8 @@ class ProfileTool {
   // success. Profiles changed since the backup become the new originals,
   // but for those tolvex stripped, which are kept and restored as Swap
   // does. A backup that cannot be forgotten (its state file stays) is kept,
-  // and the re-backup fails.
+  // and the re-backup fails. After it, notices count the changed profiles
+  // and the replaced backup copies kept in the "changed" folder.
   bool ReBackup();
 
   // What the last Start's backup and the last Swap or ReBackup's swap did.
@@ -64,6 +65,8 @@ class ProfileTool {
  private:
   // The notice after a Swap or Re-backup that kept changed profiles.
   void TellKeptChanged();
+  // The notice after a Re-backup that kept the backup copies it replaced.
+  void TellKeptBackupCopies();
   // The notice after a backup that found profiles stripped already.
   void TellAlreadyStripped(bool ownerless);
 

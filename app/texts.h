@@ -56,6 +56,9 @@ inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 inline constexpr const char* kKeptChangedFormat =
     "%d changed profile(s) saved in the changed folder before being "
     "replaced.";
+inline constexpr const char* kKeptBackupCopiesFormat =
+    "%d backed-up profile(s) saved in the changed folder before being "
+    "replaced.";
 inline constexpr const char* kAlreadyStrippedFormat =
     "%d profile(s) were already stripped by tolvex when backed up; reinstall "
     "them to restore their guns.";

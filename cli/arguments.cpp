@@ -3,29 +3,37 @@
 // is a usage error, never a guess.
 #include "cli/arguments.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/layout.h"
 #include "platform/name_matching.h"
 
 namespace {
 
-struct CommandName {
-  std::string_view name;
-  CliCommand command;
-  // The fixed mode; none when a side follows or no mode applies.
-  std::optional<ProfileMode> mode;
-  bool takesSide;
+// name, command, fixed mode, takes a side, only looks, takes --json.
+constexpr CommandRow kCommands[] = {
+    {"backup", CliCommand::kBackup, std::nullopt, false, false, false},
+    {"swap", CliCommand::kSwap, std::nullopt, true, false, false},
+    {"restore", CliCommand::kSwap, Restore, false, false, false},
+    {"rebackup", CliCommand::kReBackup, std::nullopt, false, false, false},
+    {"status", CliCommand::kStatus, std::nullopt, false, true, true},
+    {"preview", CliCommand::kPreview, std::nullopt, true, true, true},
 };
 
-constexpr CommandName kCommands[] = {
-    {"backup", CliCommand::kBackup, std::nullopt, false},
-    {"swap", CliCommand::kSwap, std::nullopt, true},
-    {"restore", CliCommand::kSwap, Restore, false},
-    {"rebackup", CliCommand::kReBackup, std::nullopt, false},
-    {"preview", CliCommand::kPreview, std::nullopt, true},
-    {"status", CliCommand::kStatus, std::nullopt, false},
-};
+// "--json works with status and preview only", from the rows.
+std::string JsonRefusal() {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : kCommands)
+    if (row.takesJson) names.push_back(row.name);
+  std::string text = "--json works with ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text + " only";
+}
 
 struct SideName {
   std::string_view name;
@@ -51,6 +59,12 @@ ParsedArguments Accept(Invocation invocation) {
 }
 
 }  // namespace
+
+const CommandRow* RowOf(CliCommand command) {
+  for (const CommandRow& row : kCommands)
+    if (row.command == command) return &row;
+  return nullptr;
+}
 
 ParsedArguments ParseArguments(std::span<const char* const> args,
                                bool slashQuestionMarkIsHelp) {
@@ -95,8 +109,8 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
   if (i == args.size()) return Refuse("missing command");
 
   std::string_view name = args[i++];
-  const CommandName* command = nullptr;
-  for (const CommandName& candidate : kCommands)
+  const CommandRow* command = nullptr;
+  for (const CommandRow& candidate : kCommands)
     if (candidate.name == name) command = &candidate;
   if (!command) return Refuse("unknown command '" + std::string(name) + "'");
   invocation.command = command->command;
@@ -117,9 +131,7 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
   }
   if (i != args.size())
     return Refuse("unexpected argument '" + std::string(args[i]) + "'");
-  if (invocation.json && invocation.command != CliCommand::kStatus &&
-      invocation.command != CliCommand::kPreview)
-    return Refuse("--json works with status and preview only");
+  if (invocation.json && !command->takesJson) return Refuse(JsonRefusal());
   return Accept(invocation);
 }
 

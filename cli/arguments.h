@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "install/profile_mode.h"
 
@@ -17,6 +18,24 @@ enum class CliCommand {
   kPreview,  // with a side
   kStatus,
 };
+
+// What the command line knows of a command: one row of its table, so that
+// a new command is one row there (and, for one that only looks, its
+// report).
+struct CommandRow {
+  std::string_view name;  // as typed, and as --json names the command
+  CliCommand command;
+  // The fixed mode; none when a side follows or no mode applies.
+  std::optional<ProfileMode> mode;
+  bool takesSide;  // "allied" or "axis" follows
+  // Writes nothing: runs without the dialog's start and its backup.
+  bool onlyLooks;
+  bool takesJson;  // --json prints its report as one JSON object
+};
+
+// The first row of `command`; none for help and version, which run no
+// command.
+const CommandRow* RowOf(CliCommand command);
 
 struct Invocation {
   CliCommand command = CliCommand::kHelp;

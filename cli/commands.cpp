@@ -116,8 +116,9 @@ int RunDialogCommand(const Invocation& invocation,
   return status;
 }
 
-const char* CommandName(CliCommand command) {
-  return command == CliCommand::kPreview ? "preview" : "status";
+std::string CommandName(CliCommand command) {
+  const CommandRow* row = RowOf(command);
+  return row ? std::string(row->name) : std::string("tolvex-cli");
 }
 
 }  // namespace
@@ -144,8 +145,8 @@ int RunInvocation(const Invocation& invocation) {
   int status = 1;
   if (FindWorkFolder(invocation, messages, folder)) {
     const auto disk = platform::NewSystemDisk();
-    status = invocation.command == CliCommand::kPreview ||
-                     invocation.command == CliCommand::kStatus
+    const CommandRow* row = RowOf(invocation.command);
+    status = row && row->onlyLooks
                  ? Look(invocation, folder, *disk, messages)
                  : RunDialogCommand(invocation, folder, *disk, messages);
   }

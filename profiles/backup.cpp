@@ -39,6 +39,12 @@ Status SeamFailure(const std::string& message, const Status& cause) {
 // The backup copies, by folded path, that hold a profile tolvex stripped.
 using StrippedCopies = std::set<std::string>;
 
+// Whether a non-empty "GUN.0" marks `profile` as gun-carrying.
+bool CarriesGuns(const platform::IniDocument& profile) {
+  auto gun = profile.Find(kGunsSection, kGunKey);
+  return gun && !gun->empty();
+}
+
 // Whether a non-empty "GUN.0" marks the profile as gun-carrying, and whether
 // tolvex stripped it; `bytes` gets the profile, for its copy. The bytes are
 // read here rather than through the profile functions, which take a file
@@ -50,8 +56,7 @@ Status ReadGuns(Install& install, const std::string& profilePath,
     return SeamFailure("Could not read " + platform::DisplayPath(profilePath),
                        read);
   const platform::IniDocument document(bytes);
-  auto gun = document.Find(kGunsSection, kGunKey);
-  guns = gun && !gun->empty();
+  guns = CarriesGuns(document);
   stripped = guns && StrippedByTolvex(document.text());
   return {};
 }
@@ -222,6 +227,30 @@ Status DetectGameEdition(Install& install) {
     return Status::Failure(kNoGameText, "Error");
   }
   return {};
+}
+
+bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
+                   std::string_view live) {
+  const platform::IniDocument document{std::string(live)};
+  if (!CarriesGuns(document) || StrippedByTolvex(document.text())) return false;
+  if (profile.shipFolder.empty()) return true;
+  std::string config;
+  if (!FormatPath(config, kCaption, "%s\\%s\\%s\\ship.cfg",
+                  install.workDir.c_str(), kGameShipsDir,
+                  profile.shipFolder.c_str())
+           .ok())
+    return false;
+  // The backup names each copy "<SIM>.dp", reading the entries as it does.
+  const std::string wanted = platform::FoldedName(profile.fileName);
+  for (int i = 0;; ++i) {
+    char section[32];
+    std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
+    char sim[kMaxPath];
+    if (install.profiles.GetPrivateProfileStringA(
+            section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
+      return false;
+    if (platform::FoldedName(std::string(sim) + ".dp") == wanted) return true;
+  }
 }
 
 Status ForgetBackup(Install& install) {

@@ -4,6 +4,9 @@
 
 #include "install/install.h"
 #include "platform/status.h"
+#include "profiles/backup_tree.h"
+
+#include <string_view>
 
 // Detects the edition (sets install.edition) and, unless the state file
 // already marks a complete backup, copies every gun-carrying object and ship
@@ -23,6 +26,14 @@ struct BackupReport {
 // `report`, when given, says what the run did.
 platform::Status BackupGameProfiles(Install& install, int showNotice,
                                     BackupReport* report = nullptr);
+
+// Whether a backup made now would take `live`, the bytes of the live
+// profile of `profile`, in as its original: the profile carries guns,
+// tolvex did not strip it, and a ship profile is one its ship's
+// configuration lists. A backup copy that holds other bytes is then
+// replaced.
+bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
+                   std::string_view live);
 
 // Forgets the backup, as a re-backup does before backing up afresh: deletes
 // the state file. Fails, naming it and saying why, when the state file

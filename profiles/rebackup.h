@@ -22,6 +22,9 @@ struct ReBackupReport {
 };
 
 // Restores the profiles, forgets the backup and backs up afresh. A backup
+// copy the new backup replaces with other bytes is kept first in the work
+// folder's "changed" folder, as a swap keeps a changed profile, and durably
+// so before the backup begins: a re-backup never loses an original. A backup
 // that cannot be forgotten (its state file stays) is kept, and the
 // re-backup fails. `report`, when given, says what the run did.
 platform::Status ReBackupProfiles(Install& install,

@@ -14,6 +14,7 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "profiles/backup.h"
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
 #include "profiles/companion_files.h"
@@ -48,7 +49,9 @@ struct Run {
 // The step before a live profile is replaced: `live` gets its bytes, and
 // when it has changed since the backup (`saved` holds the copy's bytes),
 // they are kept, or it is left in place for a re-backup to take in
-// (`replace` false). Nothing is replaced before this returns.
+// (`replace` false). Nothing is replaced before this returns. The backup
+// copy that the re-backup's backup will replace with the profile's bytes
+// is kept in their stead: it may be the only original there is.
 Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
                      const std::string& saved, LiveProfile& live,
                      bool& replace) {
@@ -58,6 +61,9 @@ Status KeepIfChanged(Run& run, const BackedUpProfile& profile,
   if (run.changed == ChangedProfiles::kLeaveForBackup &&
       !StrippedByTolvex(live.bytes)) {
     replace = false;
+    if (!BackupTakesIn(run.install, profile, live.bytes)) return {};
+    if (Status s = run.kept.Keep(profile, saved); !s.ok()) return s;
+    ++run.report.keptBackupCopies;
     return {};
   }
   if (Status s = run.kept.Keep(profile, live.bytes); !s.ok()) return s;

@@ -14,6 +14,11 @@ struct SwapReport {
   // bytes kept in the work folder's "changed" folder first (or found kept
   // there already). Counted on failure too: the copies stay.
   int keptChanged = 0;
+  // ChangedProfiles::kLeaveForBackup: backup copies that the backup after
+  // the run will replace with the changed profiles it leaves, their bytes
+  // kept in the "changed" folder first (or found kept there already), as
+  // the changed profiles are.
+  int keptBackupCopies = 0;
 };
 
 // What a run does with a live profile changed since the backup.
@@ -22,7 +27,8 @@ enum class ChangedProfiles {
   // it: Swap and Restore.
   kKeepAndReplace,
   // Leaves it as it is, for the backup that follows to take in as the new
-  // original: the restore of a re-backup. A profile tolvex stripped is
+  // original: the restore of a re-backup. The backup copy it will replace
+  // is kept instead, so no original is lost. A profile tolvex stripped is
   // still kept and replaced: taken in, it would lose its guns for good.
   kLeaveForBackup,
 };

@@ -44,6 +44,11 @@ const std::string kAlliedSwapped =
     "FYI: Allied mission objects and\nships are now friendly.";
 const std::string kRestored = "FYI: Original damage profiles restored";
 const std::string kReBackedUp = "FYI: DP's successfuly re-backed up";
+std::string KeptBackupCopies(int count) {
+  return "FYI: " + std::to_string(count) +
+         " backed-up profile(s) saved in the changed folder before being "
+         "replaced.";
+}
 std::string Kept(int count) {
   return "FYI: " + std::to_string(count) +
          " changed profile(s) saved in the changed folder before being "
@@ -183,14 +188,14 @@ const ChangedCase kCases[] = {
      {kRestored, Kept(1)},
      {{"objects_dp/bunker.dp", kModded}, {"objects_dp/bunker (3).dp", "other"}},
      {{"objects_dp/bunker.dp", kOriginal}}},
-    {"Re-backup takes a changed profile in",
+    {"Re-backup takes a changed profile in and keeps the copy it replaces",
      [](TestGame& game, ProfileTool& tool) {
        EXPECT_TRUE(tool.Swap(AxisFriendly));
        game.WriteRaw("ships/kagero/kagero.dp", kModded);
      },
      Command::kReBackup,
-     {kReBackedUp},
-     {},
+     {kReBackedUp, KeptBackupCopies(1)},
+     {{"ships/kagero/kagero.dp", kOriginal}},
      {{"ships/kagero/kagero.dp", kModded},
       {"tolvex/backups/ships/kagero/kagero.dp", kModded},
       {"objects_dp/bunker.dp", kOriginal}}},
@@ -201,12 +206,44 @@ const ChangedCase kCases[] = {
        game.WriteRaw("objects_dp/pillbox.dp", kModded);
      },
      Command::kReBackup,
-     {kReBackedUp, Kept(1)},
-     {{"objects_dp/bunker.dp", kStrippedModded}},
+     {kReBackedUp, Kept(1), KeptBackupCopies(1)},
+     {{"objects_dp/bunker.dp", kStrippedModded},
+      {"objects_dp/pillbox.dp", kOriginal}},
      {{"objects_dp/bunker.dp", kOriginal},
       {"tolvex/backups/objects_dp/bunker.dp", kOriginal},
       {"objects_dp/pillbox.dp", kModded},
       {"tolvex/backups/objects_dp/pillbox.dp", kModded}}},
+    {"Re-backup keeps a replaced copy beside other bytes, and once",
+     [](TestGame& game, ProfileTool&) {
+       game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", "older");
+       game.WriteRaw("tolvex/changed/objects_dp/PILLBOX (3).DP", kOriginal);
+       game.WriteRaw("objects_dp/bunker.dp", kModded);
+       game.WriteRaw("objects_dp/pillbox.dp", kModded);
+     },
+     Command::kReBackup,
+     {kReBackedUp, KeptBackupCopies(2)},
+     {{"objects_dp/bunker.dp", "older"},
+      {"objects_dp/bunker (2).dp", kOriginal},
+      {"objects_dp/PILLBOX (3).DP", kOriginal}},
+     {{"tolvex/backups/objects_dp/bunker.dp", kModded},
+      {"tolvex/backups/objects_dp/pillbox.dp", kModded}}},
+    {"Re-backup keeps no copy that its backup leaves in place",
+     [](TestGame& game, ProfileTool&) {
+       // No guns now: the backup passes it over and its copy stays.
+       game.WriteRaw("objects_dp/bunker.dp",
+                     Crlf(InstallFixture::Profile(false)));
+       // Listed no more by its ship's configuration: the same.
+       game.Write("ships/kagero/ship.cfg",
+                  InstallFixture::ShipConfig({"kagero_sunk"}));
+       game.Write("ships/kagero/kagero_sunk.dp", InstallFixture::Profile(true));
+       game.WriteRaw("ships/kagero/kagero.dp", kModded);
+     },
+     Command::kReBackup,
+     {kReBackedUp},
+     {},
+     {{"tolvex/backups/objects_dp/bunker.dp", kOriginal},
+      {"tolvex/backups/ships/kagero/kagero.dp", kOriginal},
+      {"tolvex/backups/ships/kagero/kagero_sunk.dp", kOriginal}}},
 };
 
 class ChangedProfileTest : public testing::TestWithParam<Backend> {};
@@ -248,6 +285,11 @@ TEST_P(ChangedProfileTest, IsKeptOrTakenInNeverLost) {
       if (line.find(" changed profile(s) saved") != std::string::npos)
         count = std::stoi(line.substr(std::string("FYI: ").size()));
     EXPECT_EQ(tool.lastSwap().keptChanged, count);
+    int copies = 0;
+    for (const std::string& line : c.messages)
+      if (line.find(" backed-up profile(s) saved") != std::string::npos)
+        copies = std::stoi(line.substr(std::string("FYI: ").size()));
+    EXPECT_EQ(tool.lastSwap().keptBackupCopies, copies);
   }
 }
 

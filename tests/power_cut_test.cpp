@@ -163,7 +163,8 @@ bool KeptInChanged(const MemoryDisk& disk, const std::string& relative,
 // profiles `before` the run. A backup holds the originals, or, after a
 // re-backup, a profile changed since the first backup, which the re-backup
 // takes in. A changed profile that was replaced has its bytes kept in the
-// "changed" folder. Empty when nothing is wrong.
+// "changed" folder, and so has a backup copy that was replaced. Empty when
+// nothing is wrong.
 std::vector<std::string> Damage(
     MemoryDisk& after, const std::map<std::string, std::string>& before) {
   std::vector<std::string> damage;
@@ -180,6 +181,17 @@ std::vector<std::string> Damage(
              !KeptInChanged(after, relative, before.at(relative)))
       damage.push_back(relative + " was replaced, and its changed bytes " +
                        "are kept nowhere");
+  }
+  // No original is ever lost: a re-backup keeps the backup copy it
+  // replaces in the "changed" folder first.
+  for (const auto& [relative, original] : Originals()) {
+    std::string copy;
+    if (after.FileText(InGame(relative)) != original &&
+        !(after.Read(BackupCopy(relative), copy).ok() && copy == original) &&
+        !KeptInChanged(after, relative, original))
+      damage.push_back("the original of " + relative +
+                       " is neither in the game, nor in the backup, nor in "
+                       "the changed folder");
   }
   if (after.FileText(InGame(kWithoutGuns)) != InstallFixture::Profile(false))
     damage.push_back(std::string(kWithoutGuns) + " changed");

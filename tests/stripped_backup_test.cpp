@@ -154,13 +154,18 @@ TEST_P(StrippedBackupTest, SaysHowManyCannotGetTheirGunsBack) {
             (Lines{"FYI: DP's successfuly re-backed up", AlreadyStripped(2)}));
   EXPECT_FALSE(second.shown.messages[1].ownerless);
 
-  // Reinstalled, a profile is an original again.
+  // Reinstalled, a profile is an original again; the stripped copy it
+  // replaces is kept all the same, as every replaced backup copy is.
   game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
   second.shown.messages.clear();
   EXPECT_TRUE(second.tool.ReBackup());
   EXPECT_EQ(second.shown.Lines(),
-            (Lines{"FYI: DP's successfuly re-backed up", AlreadyStripped(1)}));
+            (Lines{"FYI: DP's successfuly re-backed up",
+                   "FYI: 1 backed-up profile(s) saved in the changed folder "
+                   "before being replaced.",
+                   AlreadyStripped(1)}));
   EXPECT_EQ(game.Read("tolvex/backups/objects_dp/bunker.dp"), kOriginal);
+  EXPECT_EQ(game.Read("tolvex/changed/objects_dp/bunker.dp"), kStripped);
 }
 
 // A copy that is itself stripped is kept, and counted: tolvex has nothing

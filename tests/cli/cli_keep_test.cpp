@@ -48,6 +48,12 @@ const std::string kBackedUp = "FYI: DP's successfully backed up.\n";
 const std::string kAxisSwapped =
     "FYI: Axis mission objects and\nships are now friendly.\n";
 const std::string kRestored = "FYI: Original damage profiles restored\n";
+const std::string kReBackedUp = "FYI: DP's successfuly re-backed up\n";
+std::string KeptBackupCopies(int count) {
+  return "FYI: " + std::to_string(count) +
+         " backed-up profile(s) saved in the changed folder before being "
+         "replaced.\n";
+}
 
 // ---- Folders and devices named like profiles ------------------------------
 
@@ -118,10 +124,10 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), original);
   EXPECT_NE(install.Read("objects_dp/bunker.dp"), original);
 
-  // Installed again, and taken in.
+  // Installed again, and taken in; the copy it replaces is kept.
   install.WriteRaw("objects_dp/bunker.dp", modded);
   CliResult rebackup = RunIn(install, {"rebackup"});
-  EXPECT_EQ(rebackup.out, "FYI: DP's successfuly re-backed up\n");
+  EXPECT_EQ(rebackup.out, kReBackedUp + KeptBackupCopies(1));
   EXPECT_EQ(rebackup.err, "");
   EXPECT_EQ(rebackup.status, 0);
   EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), modded);
@@ -131,10 +137,52 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   EXPECT_EQ(restore.out, kRestored);
   EXPECT_EQ(restore.status, 0);
   EXPECT_EQ(install.Read("objects_dp/bunker.dp"), modded);
-  // Kept once, and never taken for a profile.
+  // Kept once each, and never taken for a profile.
   EXPECT_EQ(cli_test::Snapshot(install.work() / "changed"),
             (cli_test::TreeSnapshot{{"objects_dp/", ""},
+                                    {"objects_dp/bunker (2).dp", original},
                                     {"objects_dp/bunker.dp", modded}}));
+}
+
+// Re-backup at once after a mod: the originals it replaces in the backup
+// are kept in the changed folder, under their path in the game folder, and
+// status lists them; a second re-backup keeps nothing more.
+TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
+  const std::string bunker = install.Read("objects_dp/bunker.dp");
+  const std::string kagero = install.Read("ships/kagero/kagero.dp");
+  install.WriteRaw("objects_dp/bunker.dp", bunker + "; broken mod\r\n");
+  install.WriteRaw("ships/kagero/kagero.dp", kagero + "; broken mod\r\n");
+
+  const CliResult rebackup = RunIn(install, {"rebackup"});
+  EXPECT_EQ(rebackup.out, kReBackedUp + KeptBackupCopies(2));
+  EXPECT_EQ(rebackup.err, "");
+  EXPECT_EQ(rebackup.status, 0);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"),
+            bunker + "; broken mod\r\n");
+  EXPECT_EQ(install.Read("tolvex/backups/ships/kagero/kagero.dp"),
+            kagero + "; broken mod\r\n");
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed"),
+            (cli_test::TreeSnapshot{{"objects_dp/", ""},
+                                    {"objects_dp/bunker.dp", bunker},
+                                    {"ships/", ""},
+                                    {"ships/kagero/", ""},
+                                    {"ships/kagero/kagero.dp", kagero}}));
+
+  const CliResult status = RunIn(install, {"status"});
+  EXPECT_NE(status.out.find("Kept copies in the changed folder: 2\n"
+                            "  changed\\objects_dp\\bunker.dp\n"
+                            "  changed\\ships\\kagero\\kagero.dp\n"),
+            std::string::npos)
+      << status.out;
+
+  // The backup holds the mod now: nothing replaced, nothing kept.
+  const CliResult again = RunIn(install, {"rebackup"});
+  EXPECT_EQ(again.out, kReBackedUp);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed").size(), 5u);
 }
 
 // ---- Profiles stripped when the backup is made --------------------------
