@@ -62,10 +62,18 @@ std::map<std::string, std::pair<std::string, KeptCopy>> NewestCopies(
   return newest;
 }
 
+// A kept copy taken in: its path, and the backup copy that must hold its
+// bytes once the re-backup is done.
+struct Taken {
+  std::string keptPath;
+  std::string savedPath;
+  std::string bytes;
+};
+
 class TakeIn {
  public:
-  TakeIn(Install& install, TakeInReport& report)
-      : install_(install), report_(report), keep_(install) {}
+  TakeIn(Install& install, TakeInReport& report, std::vector<Taken>& taken)
+      : install_(install), report_(report), taken_(taken), keep_(install) {}
 
   // Takes in the copies kept in `keptDir` (relative to the work folder)
   // for the live folder `liveDir` (relative to it too); `shipFolder` is
@@ -143,11 +151,13 @@ class TakeIn {
                            s.text());
     }
     report_.takenIn.push_back({keptName, profile.GamePath()});
+    taken_.push_back({keptPath, profile.savedPath, std::move(bytes)});
     return {};
   }
 
   Install& install_;
   TakeInReport& report_;
+  std::vector<Taken>& taken_;
   KeptProfiles keep_;
 };
 
@@ -161,12 +171,13 @@ Status TakeInKeptProfiles(Install& install, TakeInReport* report) {
   // taken in.
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Status::Failure("Invalid backup of DP's, INI file not found");
+  std::vector<Taken> taken;
   {
     const WritingMark mark(install);
     // The copies taken in and the live profiles kept on the way go in one
     // batch, each kept profile on the device before the copy replaces it.
     platform::DiskBatch batch(install.disk);
-    if (Status s = TakeIn(install, run)
+    if (Status s = TakeIn(install, run, taken)
                        .Folder(kChangedObjectsDir, kGameObjectsDir, "",
                                kBackupObjectsDir);
         !s.ok())
@@ -176,7 +187,7 @@ Status TakeInKeptProfiles(Install& install, TakeInReport* report) {
                               install.workDir.c_str(), kChangedShipsDir);
         !s.ok())
       return s;
-    TakeIn shipsTakeIn(install, run);
+    TakeIn shipsTakeIn(install, run, taken);
     for (const platform::Entry& ship : install.disk.List(ships)) {
       if (ship.kind != platform::EntryKind::kFolder || ship.name == "." ||
           ship.name == "..")
@@ -192,5 +203,15 @@ Status TakeInKeptProfiles(Install& install, TakeInReport* report) {
   }
   if (run.takenIn.empty()) return {};
   run.reBackedUp = true;
-  return ReBackupProfiles(install, &run.reBackup);
+  if (Status s = ReBackupProfiles(install, &run.reBackup); !s.ok()) return s;
+  // A copy taken in is the original now, in the game and durably in the
+  // backup; the original it replaced is the kept copy in its place. So a
+  // second take-in exchanges them again rather than taking in a copy the
+  // backup holds already.
+  for (const Taken& copy : taken) {
+    std::string saved;
+    if (install.disk.Read(copy.savedPath, saved).ok() && saved == copy.bytes)
+      (void)install.disk.Remove(copy.keptPath);
+  }
+  return {};
 }

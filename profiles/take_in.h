@@ -36,8 +36,11 @@ struct TakeInReport {
 
 // Puts the newest kept copy of each profile of the "changed" folder (the
 // highest "(n)", the unnumbered name counting as 1) back into the game,
-// where its game folder still exists, then re-backs up. A kept copy tolvex
-// stripped is left where it is. A live profile that would be replaced and
+// where its game folder still exists, then re-backs up, which keeps each
+// backup copy it replaces in "changed"; a copy taken in that the backup then
+// holds leaves "changed". So a take-in exchanges an original and its kept
+// copy, and a second one exchanges them back. A kept copy tolvex stripped
+// is left where it is. A live profile that would be replaced and
 // that differs from the copy taken in, from its backup copy and from that
 // copy stripped is kept in "changed" first. Fails without writing when
 // there is no complete backup. Nothing to take in: nothing is written and

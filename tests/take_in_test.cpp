@@ -53,6 +53,8 @@ struct TakeInCase {
   // Files afterwards, by path in the game folder: each live profile and its
   // backup copy.
   Files after;
+  // Files gone afterwards: kept copies the backup holds now.
+  std::vector<std::string> gone = {};
 };
 
 const TakeInCase kCases[] = {
@@ -64,10 +66,12 @@ const TakeInCase kCases[] = {
      {{"changed\\objects_dp\\bunker.dp", "objects_dp\\bunker.dp"}},
      0,
      0,
+     // The original the mod replaced is the kept copy now.
      {{"objects_dp/bunker.dp", kModded},
       {"tolvex/backups/objects_dp/bunker.dp", kModded},
       {"objects_dp/pillbox.dp", kOriginal},
-      {"tolvex/changed/objects_dp/bunker.dp", kModded}}},
+      {"tolvex/changed/objects_dp/bunker (2).dp", kOriginal}},
+     {"tolvex/changed/objects_dp/bunker.dp"}},
     {"the newest of several kept copies, a ship's too",
      [](TestGame& game) {
        game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", kModded);
@@ -81,8 +85,11 @@ const TakeInCase kCases[] = {
      0,
      {{"objects_dp/bunker.dp", kNewer},
       {"tolvex/backups/objects_dp/bunker.dp", kNewer},
+      {"tolvex/changed/objects_dp/bunker.dp", kModded},
       {"ships/kagero/kagero.dp", kModded},
-      {"tolvex/backups/ships/kagero/kagero.dp", kModded}}},
+      {"tolvex/backups/ships/kagero/kagero.dp", kModded}},
+     {"tolvex/changed/objects_dp/BUNKER (3).DP",
+      "tolvex/changed/ships/kagero/kagero.dp"}},
     {"a copy tolvex stripped stays where it is",
      [](TestGame& game) {
        game.WriteRaw("tolvex/changed/objects_dp/bunker.dp",
@@ -152,6 +159,8 @@ TEST_P(TakeInTest, TakesInTheNewestKeptCopies) {
       ASSERT_NE(it, files.end()) << path;
       EXPECT_EQ(it->second, bytes) << path;
     }
+    for (const std::string& path : c.gone)
+      EXPECT_FALSE(game.Exists(path)) << path;
     EXPECT_FALSE(game.Exists("ships/fletcher"));
     EXPECT_TRUE(game.recorder().messages.empty());
   }
@@ -167,18 +176,23 @@ TEST_P(TakeInTest, WithoutABackupNothingIsTakenIn) {
   EXPECT_EQ(game.Files(), before);
 }
 
-TEST_P(TakeInTest, TakenInTwiceChangesNothingMore) {
+// A take-in exchanges an original and its kept copy; a second one exchanges
+// them back, so a take-in done by mistake is undone in one step too.
+TEST_P(TakeInTest, TakenInTwiceExchangesBack) {
   TestGame game(GetParam());
   WriteInstall(game);
   ASSERT_EQ(game.Backup(), 0);
   game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", kModded);
   ASSERT_TRUE(TakeInKeptProfiles(game.install()).ok());
-  const Files once = game.Files();
+  EXPECT_EQ(game.Read("tolvex/backups/objects_dp/bunker.dp"), kModded);
   TakeInReport again;
   ASSERT_TRUE(TakeInKeptProfiles(game.install(), &again).ok());
-  EXPECT_TRUE(again.takenIn.empty());
-  EXPECT_FALSE(again.reBackedUp);
-  EXPECT_EQ(game.Files(), once);
+  ASSERT_EQ(again.takenIn.size(), 1u);
+  EXPECT_EQ(again.takenIn[0].keptCopy, "changed\\objects_dp\\bunker (2).dp");
+  EXPECT_EQ(game.Read("objects_dp/bunker.dp"), kOriginal);
+  EXPECT_EQ(game.Read("tolvex/backups/objects_dp/bunker.dp"), kOriginal);
+  EXPECT_EQ(game.Read("tolvex/changed/objects_dp/bunker.dp"), kModded);
+  EXPECT_FALSE(game.Exists("tolvex/changed/objects_dp/bunker (2).dp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, TakeInTest,
