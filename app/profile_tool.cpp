@@ -122,6 +122,38 @@ bool ProfileTool::ReBackup() {
   return true;
 }
 
+bool ProfileTool::TakeIn() {
+  lastTakeIn_ = {};
+  const platform::Status s = TakeInKeptProfiles(*install_, &lastTakeIn_);
+  const ReBackupReport& reBackup = lastTakeIn_.reBackup;
+  lastSwap_ = reBackup.restore;
+  if (reBackup.restored) lastBackup_ = reBackup.backup;
+  if (!s.ok()) {
+    messages_.Failure(s);
+    messages_.Error(app_text::kTakeInFailed, app_text::kErrorCaption);
+    TellKeptChanged();
+    TellKeptBackupCopies();
+    return false;
+  }
+  const int takenIn = static_cast<int>(lastTakeIn_.takenIn.size());
+  if (takenIn == 0)
+    messages_.Notice(app_text::kNothingToTakeIn);
+  else
+    messages_.Notice(FormatText(app_text::kTakenInFormat, takenIn));
+  if (lastTakeIn_.strippedLeft > 0)
+    messages_.Notice(
+        FormatText(app_text::kStrippedLeftFormat, lastTakeIn_.strippedLeft));
+  // The live profiles kept on the way, by the take-in or by the
+  // re-backup's restore, in one count.
+  lastSwap_.keptChanged += lastTakeIn_.keptChanged;
+  TellKeptChanged();
+  if (lastTakeIn_.reBackedUp) {
+    TellKeptBackupCopies();
+    TellAlreadyStripped(false);
+  }
+  return true;
+}
+
 const char* ProfileTool::AboutVersion() { return app_text::kAboutVersion; }
 const char* ProfileTool::AboutSecondLine() {
   return app_text::kAboutSecondLine;

@@ -13,6 +13,7 @@
 #include "platform/disk.h"
 #include "profiles/backup.h"
 #include "profiles/swap.h"
+#include "profiles/take_in.h"
 
 class ProfileTool {
  public:
@@ -50,7 +51,15 @@ class ProfileTool {
   // and the re-backup fails. After it, notices count the changed profiles
   // and the replaced backup copies kept in the "changed" folder.
   bool ReBackup();
+  // Puts the newest kept copy of each profile in the "changed" folder back
+  // into the game and re-backs up, so that they are the originals; true on
+  // success. Says how many it took in, or that there were none, and how
+  // many kept copies tolvex had stripped it left; the re-backup's notices
+  // follow.
+  bool TakeIn();
 
+  // What the last TakeIn did.
+  const TakeInReport& lastTakeIn() const { return lastTakeIn_; }
   // What the last Start's backup and the last Swap or ReBackup's swap did.
   const BackupReport& lastBackup() const { return lastBackup_; }
   const SwapReport& lastSwap() const { return lastSwap_; }
@@ -75,4 +84,5 @@ class ProfileTool {
   std::unique_ptr<Install> install_;
   BackupReport lastBackup_;
   SwapReport lastSwap_;
+  TakeInReport lastTakeIn_;
 };

@@ -59,6 +59,17 @@ inline constexpr const char* kKeptChangedFormat =
 inline constexpr const char* kKeptBackupCopiesFormat =
     "%d backed-up profile(s) saved in the changed folder before being "
     "replaced.";
+// Taking in the kept profiles: the windows' menu item, then the notices.
+inline constexpr const char* kTakeInMenuItem = "&Take in kept profiles...";
+inline constexpr const char* kTakenInFormat =
+    "%d kept profile(s) taken in: they are the originals now.";
+inline constexpr const char* kNothingToTakeIn =
+    "No kept profile to take in: the changed folder holds none that the "
+    "game or the backup lacks.";
+inline constexpr const char* kStrippedLeftFormat =
+    "%d kept profile(s) whose gun stations tolvex stripped were left in the "
+    "changed folder.";
+inline constexpr const char* kTakeInFailed = "Error taking in kept profiles.";
 inline constexpr const char* kAlreadyStrippedFormat =
     "%d profile(s) were already stripped by tolvex when backed up; reinstall "
     "them to restore their guns.";

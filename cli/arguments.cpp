@@ -18,6 +18,7 @@ constexpr CommandRow kCommands[] = {
     {"swap", CliCommand::kSwap, std::nullopt, true, false, false},
     {"restore", CliCommand::kSwap, Restore, false, false, false},
     {"rebackup", CliCommand::kReBackup, std::nullopt, false, false, false},
+    {"takein", CliCommand::kTakeIn, std::nullopt, false, false, false},
     {"status", CliCommand::kStatus, std::nullopt, false, true, true},
     {"preview", CliCommand::kPreview, std::nullopt, true, true, true},
 };
@@ -149,6 +150,9 @@ Commands:
   swap axis     make the Axis side's mission objects and ships friendly
   restore       put every backed-up profile back
   rebackup      restore, forget the backup and back up afresh
+  takein        put the newest copy of each profile kept in the changed folder
+                back into the game and re-back up: a mod a swap kept, or an
+                original a re-backup replaced, becomes the original
   preview allied|axis
                 list the profiles a swap of that side would strip now, and
                 why; writes nothing

@@ -15,6 +15,7 @@ enum class CliCommand {
   kBackup,
   kSwap,  // with a side, or restore
   kReBackup,
+  kTakeIn,
   kPreview,  // with a side
   kStatus,
 };

@@ -94,6 +94,13 @@ int RunStarted(const Invocation& invocation,
     }
     case CliCommand::kReBackup:
       return tool.ReBackup() ? 0 : 1;
+    case CliCommand::kTakeIn: {
+      const bool done = tool.TakeIn();
+      // Which files, for a script or a log: the window says how many.
+      for (const TakeInReport::TakenIn& taken : tool.lastTakeIn().takenIn)
+        messages.Note("Taken in", taken.profile + " from " + taken.keptCopy);
+      return done ? 0 : 1;
+    }
     default:
       // backup: the start alone, which says nothing when a backup exists.
       if (!tool.lastBackup().backedUpNow)

@@ -14,6 +14,7 @@
 #include "cli/live_profiles.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/name_matching.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
@@ -263,6 +264,13 @@ void PrintText(const Install& install, const Findings& findings) {
   if (!findings.missing.empty()) PrintList("Missing", findings.missing);
   if (!findings.unknown.empty()) PrintList("Not compared", findings.unknown);
   PrintList("Kept copies in the changed folder", findings.kept);
+  if (!findings.kept.empty())
+    std::printf(
+        "The kept copies are in %s. To make the newest copy of each the "
+        "original\nagain (a mod a swap kept, or an original a re-backup "
+        "replaced): Take in kept\nprofiles in the window's menu, or "
+        "tolvex-cli takein.\n",
+        platform::DisplayPath(install.Place(kChangedDir)).c_str());
   if (!findings.changed.empty())
     std::printf(
         "The changed profiles differ from their backup by more than stripped "

@@ -51,6 +51,7 @@ int CProfileToolDlg::DoModal() { return view_.RunModal(*this); }
 bool CProfileToolDlg::OnInitDialog() {
   if (view_.HasSystemMenu()) {
     view_.AppendSystemMenuSeparator();
+    view_.AppendSystemMenuItem(IDM_TAKEIN, app_text::kTakeInMenuItem);
     view_.AppendSystemMenuItem(IDM_ABOUTBOX, app_text::kAboutMenuItem);
   }
   view_.SetIcon(icon_, true);
@@ -86,9 +87,16 @@ void CProfileToolDlg::OnCancel() { view_.EndDialog(ui::kIdCancel); }
 void CProfileToolDlg::OnReBackup() { tool_.ReBackup(); }
 
 bool CProfileToolDlg::OnSysCommand(unsigned id, std::intptr_t /*lParam*/) {
-  if ((id & 0xFFF0) != IDM_ABOUTBOX) return false;
-  view_.RunAboutBox();
-  return true;
+  switch (id & 0xFFF0) {
+    case IDM_ABOUTBOX:
+      view_.RunAboutBox();
+      return true;
+    case IDM_TAKEIN:
+      tool_.TakeIn();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CProfileToolDlg::OnCommand(unsigned id) {

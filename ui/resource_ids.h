@@ -19,5 +19,7 @@
 // System-menu command of the About item; the low four bits of a system
 // command are the system's own, so it is compared as (id & 0xFFF0).
 #define IDM_ABOUTBOX 0x0010
+// System-menu command of the item that takes in the kept profiles.
+#define IDM_TAKEIN 0x0030
 
 #endif  // TOLVEX_UI_RESOURCE_IDS_H_

@@ -186,6 +186,42 @@ TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
   EXPECT_EQ(cli_test::Snapshot(install.work() / "changed").size(), 5u);
 }
 
+// A re-backup done by mistake is undone in one step: the take-in makes the
+// originals it kept the backup copies and the live profiles again, and
+// keeps the broken mod in their place.
+TEST(CliChangedProfileTest, TakeInUndoesAReBackupDoneByMistake) {
+  InstallFixture install;
+  WriteInstall(install);
+  ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
+  const std::string bunker = install.Read("objects_dp/bunker.dp");
+  const std::string broken = bunker + "; broken mod\r\n";
+  install.WriteRaw("objects_dp/bunker.dp", broken);
+  ASSERT_EQ(RunIn(install, {"rebackup"}).status, 0);
+  ASSERT_EQ(install.Read("tolvex/changed/objects_dp/bunker.dp"), bunker);
+
+  const CliResult takein = RunIn(install, {"takein"});
+  EXPECT_EQ(takein.out,
+            "FYI: 1 kept profile(s) taken in: they are the originals now.\n" +
+                KeptBackupCopies(1) +
+                "Taken in: objects_dp\\bunker.dp from "
+                "changed\\objects_dp\\bunker.dp\n");
+  EXPECT_EQ(takein.err, "");
+  EXPECT_EQ(takein.status, 0);
+  EXPECT_EQ(install.Read("objects_dp/bunker.dp"), bunker);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), bunker);
+  EXPECT_EQ(cli_test::Snapshot(install.work() / "changed" / "objects_dp"),
+            (cli_test::TreeSnapshot{{"bunker (2).dp", broken}}));
+
+  // Nothing kept: nothing taken in, nothing written.
+  install.Remove("tolvex/changed");
+  const CliResult none = RunIn(install, {"takein"});
+  EXPECT_EQ(none.out,
+            "FYI: No kept profile to take in: the changed folder holds none "
+            "that the game or the backup lacks.\n");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), bunker);
+}
+
 // ---- Profiles stripped when the backup is made --------------------------
 
 TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {

@@ -95,7 +95,8 @@ TEST(DialogStartTest, FirstStartBacksUpAndShowsTheNoticeBeforeTheWindow) {
   EXPECT_EQ(view.log, (Log{kBackupNotice, Check(IDC_RESTORE), kShow}));
   EXPECT_EQ(LastSave(install), Restore);
   EXPECT_TRUE(install.Exists("tolvex/backups/objects_dp/bunker.dp"));
-  EXPECT_EQ(view.systemMenu, (Log{"-", "16 &About tolvex..."}));
+  EXPECT_EQ(view.systemMenu,
+            (Log{"-", "48 &Take in kept profiles...", "16 &About tolvex..."}));
   EXPECT_EQ(view.icons, (Log{"big", "small"}));
 }
 
@@ -379,6 +380,46 @@ TEST(DialogSwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
   EXPECT_FALSE(Stripped(install, "bunker.dp"));
   EXPECT_TRUE(Stripped(install, "flak.dp"));
   EXPECT_EQ(LastSave(install), AxisFriendly);
+}
+
+// ---- Take-in ---------------------------------------------------------------
+
+// The menu's take-in: the mod a swap kept goes back into the game and into
+// the backup, with the notices in order; a second take-in exchanges them
+// back.
+TEST(DialogTakeInTest, TheMenuItemTakesInTheKeptModAndSaysSo) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  const std::string original = install.Read("objects_dp/bunker.dp");
+  const std::string modded = original + "[smoke]\r\ncolour=2\r\n";
+  install.WriteRaw("objects_dp/bunker.dp", modded);
+  FakeDialogView view;
+  view.script = {FakeDialogView::Choose(IDC_AXIS),
+                 FakeDialogView::Press(ui::kIdOk),
+                 [](FakeDialogView&, CProfileToolDlg& dialog) {
+                   dialog.OnSysCommand(IDM_TAKEIN, 0);
+                   dialog.OnSysCommand(IDM_TAKEIN, 0);
+                 }};
+  RunDialog(view, install);
+  const std::string takenIn =
+      Notice("1 kept profile(s) taken in: they are the originals now.");
+  const std::string keptBackupCopy = Notice(
+      "1 backed-up profile(s) saved in the changed folder before "
+      "being replaced.");
+  // The second take-in puts the original back, keeping the mod again.
+  EXPECT_EQ(
+      view.log,
+      (Log{Check(IDC_RESTORE), kShow,
+           Notice("Axis mission objects and\nships are now friendly."),
+           Notice("1 changed profile(s) saved in the changed folder before "
+                  "being replaced."),
+           takenIn, keptBackupCopy, takenIn, keptBackupCopy}));
+  EXPECT_EQ(install.Read("objects_dp/bunker.dp"), original);
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"), original);
+  EXPECT_EQ(install.Read("tolvex/changed/objects_dp/bunker.dp"), modded);
+  EXPECT_FALSE(install.Exists("tolvex/changed/objects_dp/bunker (2).dp"));
+  EXPECT_EQ(LastSave(install), Restore);
 }
 
 // ---- Re-backup -------------------------------------------------------------
