@@ -75,22 +75,16 @@ class TakeIn {
   TakeIn(Install& install, TakeInReport& report, std::vector<Taken>& taken)
       : install_(install), report_(report), taken_(taken), keep_(install) {}
 
-  // Takes in the copies kept in `keptDir` (relative to the work folder)
-  // for the live folder `liveDir` (relative to it too); `shipFolder` is
-  // empty for the object profiles.
-  Status Folder(const std::string& keptDir, const std::string& liveDir,
-                const std::string& shipFolder, const std::string& backupDir) {
+  // Takes in the copies kept in the place `keptDir` for the game's place
+  // `liveDir`, whose backup copies are in `backupDir` (places of the
+  // layout); `shipFolder` names the ship folder below each, empty for the
+  // object profiles.
+  Status Folder(const char* keptDir, const char* liveDir, const char* backupDir,
+                const std::string& shipFolder) {
     std::string kept, live, saved;
-    const char* w = install_.workDir.c_str();
-    if (Status s = FormatPath(kept, kCaption, "%s\\%s", w, keptDir.c_str());
-        !s.ok())
-      return s;
-    if (Status s = FormatPath(live, kCaption, "%s\\%s", w, liveDir.c_str());
-        !s.ok())
-      return s;
-    if (Status s = FormatPath(saved, kCaption, "%s\\%s", w, backupDir.c_str());
-        !s.ok())
-      return s;
+    if (Status s = Place(kept, keptDir, shipFolder); !s.ok()) return s;
+    if (Status s = Place(live, liveDir, shipFolder); !s.ok()) return s;
+    if (Status s = Place(saved, backupDir, shipFolder); !s.ok()) return s;
     // A game folder that is gone gets nothing made in its place.
     if (install_.disk.List(live).empty()) return {};
     for (const auto& [folded, found] : NewestCopies(install_, kept, live)) {
@@ -99,32 +93,42 @@ class TakeIn {
       BackedUpProfile profile;
       profile.fileName = fileName;
       profile.shipFolder = shipFolder;
-      if (Status s = FormatPath(profile.livePath, kCaption, "%s\\%s",
-                                live.c_str(), fileName.c_str());
-          !s.ok())
-        return s;
-      if (Status s = FormatPath(profile.savedPath, kCaption, "%s\\%s",
-                                saved.c_str(), fileName.c_str());
-          !s.ok())
-        return s;
       std::string keptPath;
-      if (Status s = FormatPath(keptPath, kCaption, "%s\\%s", kept.c_str(),
-                                copy.name.c_str());
+      if (Status s = Place(profile.livePath, liveDir, shipFolder, fileName);
           !s.ok())
         return s;
-      if (Status s = One(profile, keptPath, keptDir + "\\" + copy.name);
+      if (Status s = Place(profile.savedPath, backupDir, shipFolder, fileName);
           !s.ok())
         return s;
+      if (Status s = Place(keptPath, keptDir, shipFolder, copy.name); !s.ok())
+        return s;
+      const std::string keptName =
+          std::string(keptDir) +
+          (shipFolder.empty() ? std::string() : "\\" + shipFolder) + "\\" +
+          copy.name;
+      if (Status s = One(profile, keptPath, keptName); !s.ok()) return s;
     }
     return {};
   }
 
  private:
+  // The place of the layout, with the ship folder below it when there is
+  // one, and `name` below that when given.
+  Status Place(std::string& out, const char* place,
+               const std::string& shipFolder, const std::string& name = {}) {
+    if (shipFolder.empty())
+      return name.empty() ? install_.Path(out, kCaption, place)
+                          : install_.Path(out, kCaption, place, {name});
+    return name.empty()
+               ? install_.Path(out, kCaption, place, {shipFolder})
+               : install_.Path(out, kCaption, place, {shipFolder, name});
+  }
+
   Status One(const BackedUpProfile& profile, const std::string& keptPath,
              const std::string& keptName) {
     std::string bytes;
     if (Status s = install_.disk.Read(keptPath, bytes); !s.ok())
-      return FileFailure(kCaption, "Could not read", keptPath, s.text());
+      return FileFailure(kCaption, "Could not read", keptPath, s);
     if (StrippedByTolvex(bytes)) {
       ++report_.strippedLeft;
       return {};
@@ -147,8 +151,7 @@ class TakeIn {
       if (Status s = install_.disk.Replace(
               profile.livePath, bytes, live.present ? &live.bytes : nullptr);
           !s.ok())
-        return FileFailure(kCaption, "Could not write", profile.livePath,
-                           s.text());
+        return FileFailure(kCaption, "Could not write", profile.livePath, s);
     }
     report_.takenIn.push_back({keptName, profile.GamePath()});
     taken_.push_back({keptPath, profile.savedPath, std::move(bytes)});
@@ -170,32 +173,30 @@ Status TakeInKeptProfiles(Install& install, TakeInReport* report) {
   // The re-backup below needs a complete backup; without one, nothing is
   // taken in.
   if (!install.disk.CanRead(install.Place(kStateFile)))
-    return Status::Failure("Invalid backup of DP's, INI file not found");
+    return Status::Failure(platform::FailureKind::kNotFound,
+                           "Invalid backup of DP's, INI file not found",
+                           kCaption);
   std::vector<Taken> taken;
   {
     const WritingMark mark(install);
     // The copies taken in and the live profiles kept on the way go in one
     // batch, each kept profile on the device before the copy replaces it.
     platform::DiskBatch batch(install.disk);
-    if (Status s = TakeIn(install, run, taken)
-                       .Folder(kChangedObjectsDir, kGameObjectsDir, "",
-                               kBackupObjectsDir);
+    TakeIn takeIn(install, run, taken);
+    if (Status s = takeIn.Folder(kChangedObjectsDir, kGameObjectsDir,
+                                 kBackupObjectsDir, "");
         !s.ok())
       return s;
     std::string ships;
-    if (Status s = FormatPath(ships, kCaption, "%s\\%s\\*.",
-                              install.workDir.c_str(), kChangedShipsDir);
+    if (Status s = install.Path(ships, kCaption, kChangedShipsDir, {"*."});
         !s.ok())
       return s;
-    TakeIn shipsTakeIn(install, run, taken);
     for (const platform::Entry& ship : install.disk.List(ships)) {
       if (ship.kind != platform::EntryKind::kFolder || ship.name == "." ||
           ship.name == "..")
         continue;
-      if (Status s = shipsTakeIn.Folder(
-              std::string(kChangedShipsDir) + "\\" + ship.name,
-              std::string(kGameShipsDir) + "\\" + ship.name, ship.name,
-              std::string(kBackupShipsDir) + "\\" + ship.name);
+      if (Status s = takeIn.Folder(kChangedShipsDir, kGameShipsDir,
+                                   kBackupShipsDir, ship.name);
           !s.ok())
         return s;
     }

@@ -417,8 +417,8 @@ if main=$(wait_window "$main_title"); then
   xdotool mousemove --window "$main" 40 40 click 3
   sleep 0.5
   shot 14-menu
-  # About, then Choose another game.
-  xdotool key Down Down Return
+  # Take in kept profiles, About, then Choose another game.
+  xdotool key Down Down Down Return
   if offer=$(wait_window "Choose your game"); then
     keys "$offer" Escape
     if main=$(wait_window "$main_title"); then
