@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,6 +213,14 @@ Status PosixDisk::WriteTemporary(const std::string& target,
   if (!alone) {
     struct stat st;
     device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+    // The barrier this file system needs, asked of its first temporary.
+    if (barrierMethods_.find(device) == barrierMethods_.end()) {
+      struct statfs fs;
+      barrierMethods_[device] =
+          ::fstatfs(fd, &fs) == 0
+              ? BarrierMethodForLinuxType(static_cast<std::uint32_t>(fs.f_type))
+              : BarrierMethod::kEachFile;
+    }
   }
   Status written;
   if (!WriteAll(fd, bytes)) {
@@ -488,48 +497,82 @@ Status PosixDisk::MakeFolder(std::string_view path) {
 
 // ---- Durability -----------------------------------------------------------
 
-// syncfs on one folder of each file system the batch wrote on. It writes
-// out every dirty page of that file system and commits its journal, with
-// the device's cache flushed: one call however many files the batch holds,
-// and sure on ext4, XFS, btrfs and overlayfs alike. Per-file fdatasync
-// would wait for the device once per file; git's batch mode (writeback per
-// file, then fsync of one file) is sure only where one fsync commits every
-// file's metadata (ext4), not on XFS or btrfs. The cost of syncfs: it also
-// writes out what other programs left dirty on that file system.
-Status PosixDisk::Barrier(std::span<StagedFile* const> files) {
-  // One folder per file system: the game's folders and the work folder are
-  // normally on one.
+// Where the file system writes itself out whole (BarrierMethodForLinuxType),
+// syncfs on one folder of it: it writes out every dirty page of that file
+// system and commits its journal, with the device's cache flushed: one call
+// however many files the batch holds. Per-file fdatasync would wait for the
+// device once per file; git's batch mode (writeback per file, then fsync of
+// one file) is sure only where one fsync commits every file's metadata
+// (ext4), not on XFS or btrfs. The cost of syncfs: it also writes out what
+// other programs left dirty on that file system. Elsewhere (FUSE, network
+// file systems, any type not known), where syncfs may reach nothing, each
+// temporary is flushed with fdatasync before the renames, and each folder
+// that took a rename with fsync after them.
+Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
+                          std::size_t& failed) {
+  struct Flush {
+    std::string path;
+    bool wholeFileSystem;
+    std::size_t file;  // the index of the file it is for
+  };
   std::vector<std::uint64_t> devices;
-  std::vector<std::string> paths;
-  for (const StagedFile* file : files) {
-    if (std::find(devices.begin(), devices.end(), file->fileSystem) !=
-        devices.end())
+  std::vector<Flush> flushes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const StagedFile& file = *files[i];
+    const auto known = barrierMethods_.find(file.fileSystem);
+    if (known != barrierMethods_.end() &&
+        known->second == BarrierMethod::kWholeFileSystem) {
+      // One folder per file system: the game's folders and the work folder
+      // are normally on one.
+      if (std::find(devices.begin(), devices.end(), file.fileSystem) !=
+          devices.end())
+        continue;
+      devices.push_back(file.fileSystem);
+      flushes.push_back({FolderOf(file.temporary), true, i});
       continue;
-    devices.push_back(file->fileSystem);
-    paths.push_back(FolderOf(file->temporary));
+    }
+    std::string path = afterRenames ? FolderOf(file.target) : file.temporary;
+    if (afterRenames &&
+        std::any_of(flushes.begin(), flushes.end(),
+                    [&](const Flush& flush) { return flush.path == path; }))
+      continue;
+    flushes.push_back({std::move(path), false, i});
   }
   int error = 0;
-  for (const std::string& path : paths) {
+  for (const Flush& flush : flushes) {
     ++flushCalls_;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
-    if (!flushed && error == 0) error = errno;
+    const int fd = ::open(flush.path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool flushed = false;
+    if (fd < 0)
+      flushed = false;
+    else if (flush.wholeFileSystem)
+      flushed = ::syncfs(fd) == 0;
+    else if (afterRenames)
+      // A file system that cannot flush a folder says EINVAL: its renames
+      // are then as durable as it makes them.
+      flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    else
+      flushed = ::fdatasync(fd) == 0;
+    if (!flushed && error == 0) {
+      error = errno;
+      failed = flush.file;
+    }
     if (fd >= 0) ::close(fd);
   }
   return error == 0 ? Status() : Fail(error);
 }
 
-// Before the renames, the file systems of `files` written out (their
-// temporaries with them); the first of `files` is named on failure.
+// Before the renames: the temporaries' bytes and names durable.
 Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
                                          std::size_t& failed) {
   failed = 0;
-  return Barrier(files);
+  return Barrier(files, false, failed);
 }
 
-// After the renames, the same file systems written out again.
+// After the renames: the renames durable.
 Status PosixDisk::MakeRenamesDurable(std::span<StagedFile* const> files) {
-  return Barrier(files);
+  std::size_t failed = 0;
+  return Barrier(files, true, failed);
 }
 
 void PosixDisk::RemoveTemporary(const StagedFile& file) noexcept {

@@ -11,8 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/barrier_method.h"
 #include "platform/batching_disk.h"
 #include "platform/posix/folder_listings.h"
 
@@ -37,7 +39,8 @@ class PosixDisk : public BatchingDisk {
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
 
-  // How many barriers (syncfs) and single-file flushes (fdatasync) this disk
+  // How many barriers (syncfs) and single-file or folder flushes
+  // (fdatasync, fsync) this disk
   // has made: for the trace test and the benchmark's figures.
   std::size_t flushCalls() const { return flushCalls_; }
 
@@ -53,8 +56,11 @@ class PosixDisk : public BatchingDisk {
   // Writes `bytes` to a new temporary beside `target`.
   Status WriteTemporary(const std::string& target, std::string_view bytes,
                         mode_t mode, std::string& temporary, dev_t& device);
-  // Makes what was written on the file systems of `files` durable.
-  Status Barrier(std::span<StagedFile* const> files);
+  // Makes `files` durable, before their renames or with `afterRenames`
+  // after them, each file system by its method; `failed` gets the index of
+  // the file to name on failure.
+  Status Barrier(std::span<StagedFile* const> files, bool afterRenames,
+                 std::size_t& failed);
 
   Status MakeTemporariesDurable(std::span<StagedFile* const> files,
                                 std::size_t& failed) override;
@@ -66,6 +72,8 @@ class PosixDisk : public BatchingDisk {
   const std::string process_;  // this process's id, for temporary names
   std::atomic<unsigned> nextTemporary_{0};
   std::size_t flushCalls_ = 0;
+  // The barrier of each file system written on, by device: asked once.
+  std::unordered_map<std::uint64_t, BarrierMethod> barrierMethods_;
 };
 
 }  // namespace platform

@@ -521,16 +521,34 @@ Status Win32Disk::MakeFolder(std::string_view path) {
 
 Win32Disk::~Win32Disk() { AbandonBatch(); }
 
-// As git's batch mode does it on NTFS: before the moves, each temporary's
+namespace {
+
+// The file system of the volume `file` is on, as GetVolumeInformation names
+// it ("NTFS", "FAT32", "exFAT"); "" when it cannot say.
+std::string FileSystemName(HANDLE file) {
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr,
+                                       nullptr, name, MAX_PATH + 1))
+    return std::string();
+  std::string narrow;
+  for (const wchar_t* c = name; *c; ++c)
+    narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return narrow;
+}
+
+}  // namespace
+
+// On NTFS, as git's batch mode does it: before the moves, each temporary's
 // data is written out without waiting for the device's cache
 // (FLUSH_FLAGS_FILE_DATA_ONLY), then one FlushFileBuffers per volume
 // flushes that file whole, the volume's log (which holds every file's sizes
 // and allocations, in order) and the device's cache, so that all are
 // durable at once. Where ntdll lacks the data-only flush, each temporary is
-// flushed whole. Each file's volume is noted for the moves.
+// flushed whole. On any other volume (FAT32, exFAT: no ordered log), each
+// temporary is flushed whole. Each file's volume is noted for the moves.
 Status Win32Disk::MakeTemporariesDurable(std::span<StagedFile* const> files,
                                          std::size_t& failed) {
-  // The last temporary on each volume, in the order the volumes come.
+  // The last temporary on each NTFS volume, in the order the volumes come.
   std::vector<StagedFile*> lastOnVolume;
   for (std::size_t i = 0; i < files.size(); ++i) {
     failed = i;
@@ -538,9 +556,19 @@ Status Win32Disk::MakeTemporariesDurable(std::span<StagedFile* const> files,
     BY_HANDLE_FILE_INFORMATION info;
     if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info))
       return FailLast();
+    files[i]->fileSystem = info.dwVolumeSerialNumber;
+    auto method = barrierMethods_.find(files[i]->fileSystem);
+    if (method == barrierMethods_.end())
+      method = barrierMethods_
+                   .emplace(files[i]->fileSystem,
+                            BarrierMethodForVolume(FileSystemName(file.get())))
+                   .first;
+    if (method->second == BarrierMethod::kEachFile) {
+      if (!::FlushFileBuffers(file.get())) return FailLast();
+      continue;
+    }
     if (!FlushDataOnly(file.get()) && !::FlushFileBuffers(file.get()))
       return FailLast();
-    files[i]->fileSystem = info.dwVolumeSerialNumber;
     auto last = std::find_if(lastOnVolume.begin(), lastOnVolume.end(),
                              [&](const StagedFile* seen) {
                                return seen->fileSystem == files[i]->fileSystem;
@@ -558,12 +586,20 @@ Status Win32Disk::MakeTemporariesDurable(std::span<StagedFile* const> files,
   return Status();
 }
 
-// The last move of each part on each volume (see StagedFile::lastOfPart) is
-// made with MOVEFILE_WRITE_THROUGH, which returns once it is on the device,
-// and the log holds the moves before it in order: those ahead are on the
-// device before the rest begin.
+bool Win32Disk::WritesThrough(const StagedFile& file) const {
+  if (file.lastOfPart) return true;
+  const auto method = barrierMethods_.find(file.fileSystem);
+  return method != barrierMethods_.end() &&
+         method->second == BarrierMethod::kEachFile;
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the move is on the device. On NTFS
+// the last move of each part on each volume (see StagedFile::lastOfPart) is
+// written through, and the log holds the moves before it in order: those
+// ahead are on the device before the rest begin. On other volumes every
+// move is.
 Status Win32Disk::MoveIntoPlace(const StagedFile& file) {
-  if (!MoveInPlace(file.temporary.c_str(), file.target, file.lastOfPart))
+  if (!MoveInPlace(file.temporary.c_str(), file.target, WritesThrough(file)))
     return FailLast();
   return Status();
 }
@@ -578,7 +614,7 @@ Status Win32Disk::MakeRenamesDurable(std::span<StagedFile* const> files) {
         volumes.end())
       continue;
     volumes.push_back(files[j]->fileSystem);
-    if (!files[j]->lastOfPart) (void)FlushWhole(files[j]->target.c_str());
+    if (!WritesThrough(*files[j])) (void)FlushWhole(files[j]->target.c_str());
   }
   return Status();
 }

@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/barrier_method.h"
 #include "platform/batching_disk.h"
 
 namespace platform {
@@ -51,9 +53,14 @@ class Win32Disk : public BatchingDisk {
   Status MoveIntoPlace(const StagedFile& file) override;
   Status MakeRenamesDurable(std::span<StagedFile* const> files) override;
   void RemoveTemporary(const StagedFile& file) noexcept override;
+  // Whether the move of `file` is written through: the last of its part on
+  // its volume, or any on a volume flushed file by file.
+  bool WritesThrough(const StagedFile& file) const;
 
   std::string currentFolder_;  // with a final "\", or empty
   std::atomic<unsigned> nextTemporary_{0};
+  // The barrier of each volume written on, by serial number: asked once.
+  std::unordered_map<std::uint64_t, BarrierMethod> barrierMethods_;
 };
 
 namespace win32 {

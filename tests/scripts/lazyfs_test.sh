@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# tolvex-cli's files durable on a FUSE file system: a copy of INSTALL on a
+# LazyFS mount, which keeps written data until it is fsynced and drops the
+# rest on command, as a power cut would. After each of backup, swap axis,
+# swap allied, restore and rebackup has reported success, the power is cut
+# and what the disk below holds is checked (tolvex-crash-check
+# check-killed: every backup copy whole, every live profile its original or
+# that stripped, the state file holding its keys; plus no temporaries left
+# and the state file present). The next command runs on what the cut left.
+#
+#   lazyfs_test.sh CLI CHECKER LAZYFS INSTALL
+#
+# Prints one line per cut; status 1 when a check fails or the mount fails.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 CLI CHECKER LAZYFS INSTALL" >&2
+  exit 2
+fi
+cli="$(realpath "$1")"
+checker="$(realpath "$2")"
+lazyfs="$(realpath "$3")"
+install="$(realpath "$4")"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/tolvex-lazyfs.XXXXXX")"
+root="$scratch/root"
+mnt="$scratch/mnt"
+fifo="$scratch/faults.fifo"
+log="$scratch/lazyfs.log"
+mkdir -p "$root" "$mnt"
+lazyfs_pid=""
+
+unmount() {
+  if grep -q " $mnt fuse" /proc/mounts; then
+    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
+  fi
+  if [ -n "$lazyfs_pid" ]; then
+    wait "$lazyfs_pid" 2>/dev/null || true
+    lazyfs_pid=""
+  fi
+}
+trap 'unmount; rm -rf "$scratch"' EXIT
+
+cat >"$scratch/lazyfs.toml" <<TOML
+[faults]
+fifo_path="$fifo"
+[cache]
+apply_eviction=false
+[cache.simple]
+custom_size="256mb"
+blocks_per_page=1
+[filesystem]
+log_all_operations=false
+logfile=""
+TOML
+
+# The pristine install is on the disk below before the mount: durable.
+cp -r "$install" "$scratch/pristine"
+cp -r "$install" "$root/game"
+sync -f "$root"
+
+"$lazyfs" "$mnt" --config-path "$scratch/lazyfs.toml" -o allow_other \
+  -o modules=subdir -o "subdir=$root" -f >"$log" 2>&1 &
+lazyfs_pid=$!
+for _ in $(seq 600); do
+  grep -q " $mnt fuse" /proc/mounts && [ -p "$fifo" ] && break
+  if ! kill -0 "$lazyfs_pid" 2>/dev/null; then
+    echo "LazyFS did not mount $mnt:"
+    cat "$log"
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q " $mnt fuse" /proc/mounts; then
+  echo "LazyFS did not mount $mnt within 60 s:"
+  cat "$log"
+  exit 1
+fi
+echo "mounted: $(stat -f -c '%T (f_type %t)' "$mnt")"
+
+# Drops what was not synced, and waits until LazyFS says so.
+cut_power() {
+  local before
+  before=$(grep -c "cache is cleared" "$log" || true)
+  echo "lazyfs::clear-cache" >"$fifo"
+  for _ in $(seq 100); do
+    [ "$(grep -c "cache is cleared" "$log" || true)" -gt "$before" ] && return 0
+    sleep 0.05
+  done
+  echo "LazyFS did not clear its cache"
+  return 1
+}
+
+status=0
+losses=0
+for command in backup "swap axis" "swap allied" restore rebackup; do
+  printf '%-12s ' "$command:"
+  # shellcheck disable=SC2086
+  if ! "$cli" -C "$mnt/game/tolvex" $command >"$scratch/out" 2>&1; then
+    echo "failed before the cut:"
+    cat "$scratch/out"
+    status=1
+    continue
+  fi
+  cut_power || { status=1; break; }
+  if ! report=$("$checker" check-killed "$root/game" "$scratch/pristine"); then
+    echo "damaged by the cut:"
+    echo "$report"
+    losses=$((losses + $(grep -c '^DAMAGE' <<<"$report" || true)))
+    status=1
+    continue
+  fi
+  copies=$(find "$root/game/tolvex/backups" -type f ! -name '~tolvex-*' | wc -l)
+  if [ "$report" != "temporaries=0 state=present" ]; then
+    echo "after the cut: $report (expected no temporaries and a state file)"
+    status=1
+    continue
+  fi
+  echo "cut after success: whole ($copies backup copies, $report)"
+done
+echo "cut points: 5, losses: $losses"
+exit $status
