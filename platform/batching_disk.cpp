@@ -43,11 +43,12 @@ void BatchingDisk::Stage(StagedFile file, std::string targetKey,
   if (!newFileKey.empty()) stagedNewByKey_[std::move(newFileKey)] = index;
 }
 
-Status BatchingDisk::InjectedRenameFault(std::string_view target) const {
-  if (!renameFault_) return Status();
+Status BatchingDisk::InjectedFault(Primitive primitive,
+                                   std::string_view target) const {
+  if (!primitiveFault_) return Status();
   std::string forward(target);
   std::replace(forward.begin(), forward.end(), '\\', '/');
-  if (!renameFault_(forward)) return Status();
+  if (!primitiveFault_(primitive, forward)) return Status();
   return Status::Failure("Input/output error (injected)");
 }
 
@@ -80,7 +81,10 @@ Status BatchingDisk::CommitBatch(std::string* failedPath) {
   std::size_t placed = 0;
   if (!files.empty()) {
     std::size_t failed = 0;
-    if (Status s = MakeTemporariesDurable(all, failed); !s.ok()) {
+    Status durable =
+        InjectedFault(Primitive::kTemporariesDurable, files[0]->target);
+    if (durable.ok()) durable = MakeTemporariesDurable(all, failed);
+    if (Status s = durable; !s.ok()) {
       result = fail(*files[std::min(failed, files.size() - 1)], s);
     } else {
       // The last rename of each part on each file system.
@@ -97,7 +101,7 @@ Status BatchingDisk::CommitBatch(std::string* failedPath) {
       }
       for (; placed < files.size(); ++placed) {
         if (placed == ahead && ahead > 0) {
-          if (Status s = MakeRenamesDurable(all.first(ahead)); !s.ok()) {
+          if (Status s = RenamesDurable(all.first(ahead)); !s.ok()) {
             result = fail(*files[0], s);
             break;
           }
@@ -114,7 +118,7 @@ Status BatchingDisk::CommitBatch(std::string* failedPath) {
   // The renames made since the last barrier are durable.
   if (placed > 0) {
     const std::size_t from = ahead > 0 && placed > ahead ? ahead : 0;
-    if (Status s = MakeRenamesDurable(all.subspan(from, placed - from));
+    if (Status s = RenamesDurable(all.subspan(from, placed - from));
         !s.ok() && result.ok())
       result = fail(*files[from], s);
   }
@@ -124,6 +128,13 @@ Status BatchingDisk::CommitBatch(std::string* failedPath) {
   staged_.clear();
   AbandonBatch();
   return result;
+}
+
+Status BatchingDisk::RenamesDurable(std::span<StagedFile* const> files) {
+  if (Status s = InjectedFault(Primitive::kRenamesDurable, files[0]->target);
+      !s.ok())
+    return s;
+  return MakeRenamesDurable(files);
 }
 
 void BatchingDisk::AbandonBatch() noexcept {

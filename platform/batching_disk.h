@@ -26,12 +26,29 @@ class BatchingDisk : public Disk {
   void AbandonBatch() noexcept final;
   void StageAhead(bool ahead) final { ahead_ = ahead; }
 
-  // For the backends' own tests: asked before a temporary is moved into
-  // place, in a batch or alone, with the path it is to replace ("/"
-  // separators on every system); true fails that move, as an I/O error
-  // would, so that a test can see what a failed rename leaves.
+  // The primitives of a commit, as a test names the one it fails.
+  enum class Primitive {
+    kTemporariesDurable,  // the barrier before the renames
+    kMoveIntoPlace,       // one rename, in a batch or alone
+    kRenamesDurable,      // a barrier after renames
+  };
+  using PrimitiveFault =
+      std::function<bool(Primitive primitive, const std::string& target)>;
+  // For tests: asked before each primitive with the path of the file it is
+  // for ("/" separators on every system; for a barrier, the first file of
+  // its set); true fails that primitive, which then does nothing, as an I/O
+  // error would, so that a test can see what the commit leaves. Empty:
+  // nothing fails.
+  void FailPrimitivesWhen(PrimitiveFault fault) {
+    primitiveFault_ = std::move(fault);
+  }
+  // The same for the renames alone.
   void FailRenamesWhen(std::function<bool(const std::string& target)> fault) {
-    renameFault_ = std::move(fault);
+    if (!fault) return FailPrimitivesWhen({});
+    FailPrimitivesWhen([fault = std::move(fault)](Primitive primitive,
+                                                  const std::string& target) {
+      return primitive == Primitive::kMoveIntoPlace && fault(target);
+    });
   }
 
  protected:
@@ -72,9 +89,13 @@ class BatchingDisk : public Disk {
   // when not empty, names a target that did not exist (see StagedNew).
   void Stage(StagedFile file, std::string targetKey,
              std::string newFileKey = {});
-  // The test hook of FailRenamesWhen, for a move made outside a batch:
-  // a failure to return instead of moving, or ok.
-  Status InjectedRenameFault(std::string_view target) const;
+  // The test hook of FailPrimitivesWhen: a failure to return instead of
+  // making `primitive` for `target`, or ok. A backend asks it before a move
+  // made outside a batch.
+  Status InjectedFault(Primitive primitive, std::string_view target) const;
+  Status InjectedRenameFault(std::string_view target) const {
+    return InjectedFault(Primitive::kMoveIntoPlace, target);
+  }
 
   // ---- The primitives ------------------------------------------------------
 
@@ -93,6 +114,9 @@ class BatchingDisk : public Disk {
   virtual void RemoveTemporary(const StagedFile& file) noexcept = 0;
 
  private:
+  // MakeRenamesDurable, unless a test fails it.
+  Status RenamesDurable(std::span<StagedFile* const> files);
+
   bool ahead_ = false;
   int batchDepth_ = 0;
   std::vector<StagedFile> staged_;  // in the order they were staged
@@ -101,7 +125,7 @@ class BatchingDisk : public Disk {
   std::unordered_map<std::string, std::size_t> stagedBySpelling_;
   std::unordered_map<std::string, std::size_t> stagedByTarget_;
   std::unordered_map<std::string, std::size_t> stagedNewByKey_;
-  std::function<bool(const std::string& target)> renameFault_;
+  PrimitiveFault primitiveFault_;
 };
 
 }  // namespace platform
