@@ -491,7 +491,11 @@ Status PosixDisk::Remove(std::string_view path) {
 
 Status PosixDisk::MakeFolder(std::string_view path) {
   const std::string resolved = Resolve(path);
-  if (::mkdir(resolved.c_str(), 0777) == 0 || errno == EEXIST) return Status();
+  if (::mkdir(resolved.c_str(), 0777) == 0) {
+    madeFolders_.insert(resolved);
+    return Status();
+  }
+  if (errno == EEXIST) return Status();
   return Fail(errno);
 }
 
@@ -507,7 +511,8 @@ Status PosixDisk::MakeFolder(std::string_view path) {
 // other programs left dirty on that file system. Elsewhere (FUSE, network
 // file systems, any type not known), where syncfs may reach nothing, each
 // temporary is flushed with fdatasync before the renames, and each folder
-// that took a rename with fsync after them.
+// that took a rename with fsync after them (with the folder holding it,
+// when this disk made it).
 Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
                           std::size_t& failed) {
   struct Flush {
@@ -531,12 +536,22 @@ Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
       flushes.push_back({FolderOf(file.temporary), true, i});
       continue;
     }
-    std::string path = afterRenames ? FolderOf(file.target) : file.temporary;
-    if (afterRenames &&
-        std::any_of(flushes.begin(), flushes.end(),
-                    [&](const Flush& flush) { return flush.path == path; }))
+    if (!afterRenames) {
+      flushes.push_back({file.temporary, false, i});
       continue;
-    flushes.push_back({std::move(path), false, i});
+    }
+    // The folder that took the rename, and the folder holding it when this
+    // disk made it (its own name is durable only once that one is
+    // flushed), and so on up.
+    std::string folder = FolderOf(file.target);
+    for (;;) {
+      if (std::none_of(flushes.begin(), flushes.end(), [&](const Flush& flush) {
+            return flush.path == folder;
+          }))
+        flushes.push_back({folder, false, i});
+      if (madeFolders_.count(folder) == 0) break;
+      folder = FolderOf(folder);
+    }
   }
   int error = 0;
   for (const Flush& flush : flushes) {

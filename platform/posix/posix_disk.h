@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/barrier_method.h"
@@ -74,6 +75,9 @@ class PosixDisk : public BatchingDisk {
   std::size_t flushCalls_ = 0;
   // The barrier of each file system written on, by device: asked once.
   std::unordered_map<std::uint64_t, BarrierMethod> barrierMethods_;
+  // The folders this disk made, whose names a barrier that flushes folder
+  // by folder must make durable in the folder that holds them.
+  std::unordered_set<std::string> madeFolders_;
 };
 
 }  // namespace platform
