@@ -7,6 +7,10 @@
 # check-killed: every backup copy whole, every live profile its original or
 # that stripped, the state file holding its keys; plus no temporaries left
 # and the state file present). The next command runs on what the cut left.
+# Then cuts inside runs: swap allied, restore and rebackup each killed (by
+# strace) as it enters its n-th fdatasync, fsync or rename, for every n, and
+# the power cut at once; the disk below must hold what check-killed accepts
+# (the originals, or the profiles stripped, the backup whole).
 #
 #   lazyfs_test.sh CLI CHECKER LAZYFS INSTALL
 #
@@ -30,6 +34,8 @@ mkdir -p "$root" "$mnt"
 lazyfs_pid=""
 
 unmount() {
+  # LazyFS may abort as it stops; the shell's word on it is no news here.
+  exec 4>&2 2>/dev/null
   if grep -q " $mnt fuse" /proc/mounts; then
     fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
   fi
@@ -37,6 +43,7 @@ unmount() {
     wait "$lazyfs_pid" 2>/dev/null || true
     lazyfs_pid=""
   fi
+  exec 2>&4 4>&-
 }
 trap 'unmount; rm -rf "$scratch"' EXIT
 
@@ -46,7 +53,7 @@ fifo_path="$fifo"
 [cache]
 apply_eviction=false
 [cache.simple]
-custom_size="256mb"
+custom_size="64mb"
 blocks_per_page=1
 [filesystem]
 log_all_operations=false
@@ -58,23 +65,26 @@ cp -r "$install" "$scratch/pristine"
 cp -r "$install" "$root/game"
 sync -f "$root"
 
-"$lazyfs" "$mnt" --config-path "$scratch/lazyfs.toml" -o allow_other \
-  -o modules=subdir -o "subdir=$root" -f >"$log" 2>&1 &
-lazyfs_pid=$!
-for _ in $(seq 600); do
-  grep -q " $mnt fuse" /proc/mounts && [ -p "$fifo" ] && break
-  if ! kill -0 "$lazyfs_pid" 2>/dev/null; then
-    echo "LazyFS did not mount $mnt:"
-    cat "$log"
-    exit 1
-  fi
-  sleep 0.1
-done
-if ! grep -q " $mnt fuse" /proc/mounts; then
+mount_lazyfs() {
+  : >"$log"
+  "$lazyfs" "$mnt" --config-path "$scratch/lazyfs.toml" -o allow_other \
+    -o modules=subdir -o "subdir=$root" -f >"$log" 2>&1 &
+  lazyfs_pid=$!
+  for _ in $(seq 600); do
+    grep -q " $mnt fuse" /proc/mounts && grep -q "waiting for fault" "$log" &&
+      return 0
+    if ! kill -0 "$lazyfs_pid" 2>/dev/null; then
+      echo "LazyFS did not mount $mnt:"
+      cat "$log"
+      return 1
+    fi
+    sleep 0.1
+  done
   echo "LazyFS did not mount $mnt within 60 s:"
   cat "$log"
-  exit 1
-fi
+  return 1
+}
+mount_lazyfs || exit 1
 echo "mounted: $(stat -f -c '%T (f_type %t)' "$mnt")"
 
 # Drops what was not synced, and waits until LazyFS says so.
@@ -117,5 +127,51 @@ for command in backup "swap axis" "swap allied" restore rebackup; do
   fi
   echo "cut after success: whole ($copies backup copies, $report)"
 done
-echo "cut points: 5, losses: $losses"
+echo "cut points after commands: 5, losses: $losses"
+unmount
+
+# The game as the command finds it: backed up, and swapped to the Axis for
+# a restore or a re-backup, so that it writes; on the disk below, durable.
+prepare() {
+  rm -rf "$root/game"
+  cp -r "$install" "$root/game"
+  "$cli" -C "$root/game/tolvex" backup >/dev/null
+  [ "$1" = "swap allied" ] || "$cli" -C "$root/game/tolvex" swap axis >/dev/null
+  sync -f "$root"
+}
+points=0
+inside_losses=0
+for command in "swap allied" restore rebackup; do
+  prepare "$command"
+  mount_lazyfs || exit 1
+  # shellcheck disable=SC2086
+  strace -f -qq -o "$scratch/calls" -e trace=fdatasync,fsync,rename \
+    "$cli" -C "$mnt/game/tolvex" $command >/dev/null
+  unmount
+  for call in fdatasync fsync rename; do
+    count=$(grep -c "^[0-9]* *$call(" "$scratch/calls" || true)
+    for n in $(seq "$count"); do
+      prepare "$command"
+      mount_lazyfs || exit 1
+      # The shell's own "Killed" is no news here.
+      exec 4>&2 2>/dev/null
+      # shellcheck disable=SC2086
+      strace -f -qq -o /dev/null -e trace=$call \
+        -e inject=$call:signal=KILL:when=$n \
+        "$cli" -C "$mnt/game/tolvex" $command >/dev/null 2>&1 || true
+      exec 2>&4 4>&-
+      cut_power || exit 1
+      unmount
+      points=$((points + 1))
+      if ! report=$("$checker" check-killed "$root/game" "$scratch/pristine"); then
+        echo "$command, cut at $call $n: damaged"
+        echo "$report"
+        inside_losses=$((inside_losses + $(grep -c '^DAMAGE' <<<"$report" || true)))
+        status=1
+      fi
+    done
+    printf '%-12s cut at each of %2s %-9s: checked\n' "$command" "$count" "$call"
+  done
+done
+echo "cut points inside runs: $points, losses: $inside_losses"
 exit $status
