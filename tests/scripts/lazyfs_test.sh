@@ -102,6 +102,18 @@ cut_power() {
 
 status=0
 losses=0
+# Checks what the cut left on the disk below; on damage prints WHAT and the
+# report, adds to the losses and fails. The report is left in $report.
+check_cut() {
+  if report=$("$checker" check-killed "$root/game" "$scratch/pristine"); then
+    return 0
+  fi
+  echo "$1"
+  echo "$report"
+  losses=$((losses + $(grep -c '^DAMAGE' <<<"$report" || true)))
+  status=1
+  return 1
+}
 for command in backup "swap axis" "swap allied" restore rebackup; do
   printf '%-12s ' "$command:"
   # shellcheck disable=SC2086
@@ -112,13 +124,7 @@ for command in backup "swap axis" "swap allied" restore rebackup; do
     continue
   fi
   cut_power || { status=1; break; }
-  if ! report=$("$checker" check-killed "$root/game" "$scratch/pristine"); then
-    echo "damaged by the cut:"
-    echo "$report"
-    losses=$((losses + $(grep -c '^DAMAGE' <<<"$report" || true)))
-    status=1
-    continue
-  fi
+  check_cut "damaged by the cut:" || continue
   copies=$(find "$root/game/tolvex/backups" -type f ! -name '~tolvex-*' | wc -l)
   if [ "$report" != "temporaries=0 state=present" ]; then
     echo "after the cut: $report (expected no temporaries and a state file)"
@@ -128,6 +134,7 @@ for command in backup "swap axis" "swap allied" restore rebackup; do
   echo "cut after success: whole ($copies backup copies, $report)"
 done
 echo "cut points after commands: 5, losses: $losses"
+losses=0
 unmount
 
 # The game as the command finds it: backed up, and swapped to the Axis for
@@ -140,7 +147,6 @@ prepare() {
   sync -f "$root"
 }
 points=0
-inside_losses=0
 for command in "swap allied" restore rebackup; do
   prepare "$command"
   mount_lazyfs || exit 1
@@ -163,15 +169,10 @@ for command in "swap allied" restore rebackup; do
       cut_power || exit 1
       unmount
       points=$((points + 1))
-      if ! report=$("$checker" check-killed "$root/game" "$scratch/pristine"); then
-        echo "$command, cut at $call $n: damaged"
-        echo "$report"
-        inside_losses=$((inside_losses + $(grep -c '^DAMAGE' <<<"$report" || true)))
-        status=1
-      fi
+      check_cut "$command, cut at $call $n: damaged" || true
     done
     printf '%-12s cut at each of %2s %-9s: checked\n' "$command" "$count" "$call"
   done
 done
-echo "cut points inside runs: $points, losses: $inside_losses"
+echo "cut points inside runs: $points, losses: $losses"
 exit $status
