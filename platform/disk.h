@@ -141,22 +141,6 @@ class Disk {
   virtual void StageAhead(bool ahead) = 0;
 };
 
-// For a Disk's commit: puts its staged files (each with a bool `ahead`)
-// that were staged ahead first, each part in the order staged; returns how
-// many were.
-template <typename Staged>
-std::size_t PutAheadFirst(std::vector<Staged>& staged) {
-  std::vector<Staged> ordered;
-  ordered.reserve(staged.size());
-  for (Staged& file : staged)
-    if (file.ahead) ordered.push_back(std::move(file));
-  const std::size_t ahead = ordered.size();
-  for (Staged& file : staged)
-    if (!file.ahead) ordered.push_back(std::move(file));
-  staged = std::move(ordered);
-  return ahead;
-}
-
 // Files staged ahead (see Disk::StageAhead) for the lifetime of a scope.
 class StagedAhead {
  public:

@@ -14,6 +14,7 @@
 #include "platform/disk.h"
 #include "platform/system_disk.h"
 #include "support/failure_kind.h"
+#include "support/fault_disk.h"
 #include "support/folder_contents.h"
 #include "support/memory_disk.h"
 #include "support/scratch_folder.h"
@@ -614,6 +615,59 @@ TEST_P(DiskConformanceTest, ABatchRefusesAtOnceWhatCouldNotBePutInPlace) {
 
 std::string KindName(const testing::TestParamInfo<DiskKind>& info) {
   return info.param.name;
+}
+
+// What a commit leaves when one of its primitives fails, the same on every
+// disk: "b" and "d" are staged ahead of "a" and "c", so they go in place
+// first. A failed first barrier puts nothing in place; a failed rename
+// nothing after it; a failed barrier between those ahead and the rest
+// stops before the rest; a failed last barrier leaves every rename made.
+// No temporary stays, and the failure names the file of the primitive.
+TEST_P(DiskConformanceTest, ACommitWhosePrimitiveFailsLeavesWhatItMade) {
+  using Primitive = testing_support::FaultDisk::Primitive;
+  const struct {
+    const char* name;
+    Primitive primitive;
+    const char* file;   // the primitive that fails is that of this file
+    const char* newer;  // the files in place afterwards
+  } cases[] = {
+      {"first barrier", Primitive::kTemporariesDurable, "b", ""},
+      {"rename of one ahead", Primitive::kMoveIntoPlace, "d", "b"},
+      {"barrier after those ahead", Primitive::kRenamesDurable, "b", "bd"},
+      {"rename of the rest", Primitive::kMoveIntoPlace, "c", "abd"},
+      {"last barrier", Primitive::kRenamesDurable, "a", "abcd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : {"a", "b", "c", "d"})
+      place_->WriteFile(std::string("objects_dp/") + name + ".dp", "old");
+    testing_support::FaultDisk faults(disk());
+    const std::string end = std::string("/") + c.file + ".dp";
+    faults.FailPrimitiveWhen(c.primitive, [&](const std::string& target) {
+      return target.ends_with(end);
+    });
+    faults.BeginBatch();
+    for (const char* name : {"a", "b", "c", "d"}) {
+      faults.StageAhead(*name == 'b' || *name == 'd');
+      ASSERT_TRUE(
+          faults.Replace(Path(std::string("objects_dp/") + name + ".dp"), "new")
+              .ok());
+    }
+    faults.StageAhead(false);
+    std::string failed;
+    const Status status = faults.CommitBatch(&failed);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.text(), "Input/output error (injected)");
+    EXPECT_EQ(failed, Path(std::string("objects_dp/") + c.file + ".dp"));
+    for (const char* name : {"a", "b", "c", "d"})
+      EXPECT_EQ(
+          place_->FileText(std::string("objects_dp/") + name + ".dp"),
+          std::string(c.newer).find(*name) != std::string::npos ? "new" : "old")
+          << name;
+    EXPECT_EQ(place_->Names("objects_dp"),
+              (std::vector<std::string>{"a.dp", "b.dp", "c.dp", "d.dp"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

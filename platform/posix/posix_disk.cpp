@@ -1,10 +1,11 @@
-// The POSIX backend of the Disk (Linux, macOS): folders listed in NTFS order,
-// copies and rewrites that replace files atomically.
+// The Linux backend of the Disk: folders listed in NTFS order, copies and
+// rewrites that replace files atomically, and the batch's primitives.
 #include "platform/posix/posix_disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,12 +198,6 @@ std::string PosixDisk::TemporaryNameBeside(const std::string& target) {
   return name;
 }
 
-const PosixDisk::Staged* PosixDisk::StagedAt(std::string_view path) const {
-  if (staged_.empty()) return nullptr;
-  auto it = stagedBySpelling_.find(std::string(path));
-  return it == stagedBySpelling_.end() ? nullptr : &staged_[it->second];
-}
-
 Status PosixDisk::WriteTemporary(const std::string& target,
                                  std::string_view bytes, mode_t mode,
                                  std::string& temporary, dev_t& device) {
@@ -214,10 +209,18 @@ Status PosixDisk::WriteTemporary(const std::string& target,
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return Fail(errno);
-  const bool alone = batchDepth_ == 0;
+  const bool alone = !InBatch();
   if (!alone) {
     struct stat st;
     device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+    // The barrier this file system needs, asked of its first temporary.
+    if (barrierMethods_.find(device) == barrierMethods_.end()) {
+      struct statfs fs;
+      barrierMethods_[device] =
+          ::fstatfs(fd, &fs) == 0
+              ? BarrierMethodForLinuxType(static_cast<std::uint32_t>(fs.f_type))
+              : BarrierMethod::kEachFile;
+    }
   }
   Status written;
   if (!WriteAll(fd, bytes)) {
@@ -234,16 +237,13 @@ Status PosixDisk::WriteTemporary(const std::string& target,
   return written;
 }
 
-Status PosixDisk::PutInPlace(const std::string& temporary,
-                             const std::string& target) {
-  if (renameFault_ && renameFault_(target))
-    return Status::Failure(FailureKind::kInputOutput,
-                           "Input/output error (injected)");
+Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // A plain rename over the old file. The exchange with the old file and
   // its removal, used before, kept ext4 from writing the new file out at
   // the rename; now its bytes are durable before, so there is nothing left
   // to write, and an exchange would only cost one more call per file.
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return Fail(errno);
+  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0)
+    return Fail(errno);
   return Status();
 }
 
@@ -270,17 +270,12 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
     target = LinkTarget(resolved);
     exists = ::stat(target.c_str(), &st) == 0;
   }
-  const Staged* earlier = nullptr;
-  if (!staged_.empty()) {
-    if (!exists) {
-      // Made earlier in this batch, perhaps in another letter case.
-      auto it = stagedNewByFoldedName_.find(NewFileKey(target));
-      if (it != stagedNewByFoldedName_.end())
-        target = staged_[it->second].target;
-    }
-    auto it = stagedByTarget_.find(target);
-    if (it != stagedByTarget_.end()) earlier = &staged_[it->second];
+  if (!exists) {
+    // Made earlier in this batch, perhaps in another letter case.
+    if (const StagedFile* made = StagedNew(NewFileKey(target)))
+      target = made->target;
   }
+  const StagedFile* earlier = StagedFor(target);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     // Windows will not replace a read-only file, and neither do we, though
@@ -308,18 +303,15 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
   if (Status s = WriteTemporary(target, bytes, newMode, temporary, device);
       !s.ok())
     return s;
-  if (batchDepth_ > 0) {
-    const std::size_t index = staged_.size();
-    // Never ahead of an earlier write of the same file.
-    const bool ahead = ahead_ && !(earlier && !earlier->ahead);
-    staged_.push_back({std::string(spelled), target, temporary, device, ahead});
-    stagedBySpelling_[std::string(spelled)] = index;
-    stagedByTarget_[target] = index;
-    if (isNew) stagedNewByFoldedName_[NewFileKey(target)] = index;
+  StagedFile file{std::string(spelled), target, std::move(temporary),
+                  static_cast<std::uint64_t>(device)};
+  if (InBatch()) {
+    Stage(std::move(file), target, isNew ? NewFileKey(target) : std::string());
     return Status();
   }
-  Status placed = PutInPlace(temporary, target);
-  if (!placed.ok()) ::unlink(temporary.c_str());
+  Status placed = InjectedRenameFault(target);
+  if (placed.ok()) placed = MoveIntoPlace(file);
+  if (!placed.ok()) RemoveTemporary(file);
   return placed;
 }
 
@@ -327,7 +319,7 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
 // that exists as spelled, the usual case, needs no resolving; one staged in
 // the open batch opens its temporary. -1 with errno set on failure.
 int PosixDisk::OpenForReading(std::string_view path, std::string& resolved) {
-  if (const Staged* staged = StagedAt(path)) {
+  if (const StagedFile* staged = StagedAt(path)) {
     resolved = staged->temporary;
     return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
@@ -433,7 +425,7 @@ bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
   // Taken before every profile read: a path that exists as spelled, the
   // usual case, costs one call.
   struct stat st;
-  if (const Staged* staged = StagedAt(path)) {
+  if (const StagedFile* staged = StagedAt(path)) {
     if (::stat(staged->temporary.c_str(), &st) != 0) return false;
   } else if (::stat(WithSlashes(path).c_str(), &st) != 0 &&
              ::stat(Resolve(path).c_str(), &st) != 0) {
@@ -468,7 +460,7 @@ Status PosixDisk::Copy(std::string_view source, std::string_view destination,
   if (read) {
     // Only the permissions are taken from the file, as a copy keeps them.
     struct stat st;
-    const Staged* staged = StagedAt(source);
+    const StagedFile* staged = StagedAt(source);
     bool seen = staged ? ::stat(staged->temporary.c_str(), &st) == 0
                        : ::stat(WithSlashes(source).c_str(), &st) == 0;
     if (!seen && !staged && (errno == ENOENT || errno == ENOTDIR))
@@ -498,125 +490,107 @@ Status PosixDisk::Remove(std::string_view path) {
 
 Status PosixDisk::MakeFolder(std::string_view path) {
   const std::string resolved = Resolve(path);
-  if (::mkdir(resolved.c_str(), 0777) == 0 || errno == EEXIST) return Status();
+  if (::mkdir(resolved.c_str(), 0777) == 0) {
+    madeFolders_.insert(resolved);
+    return Status();
+  }
+  if (errno == EEXIST) return Status();
   return Fail(errno);
 }
 
 // ---- Durability -----------------------------------------------------------
 
-void PosixDisk::BeginBatch() { ++batchDepth_; }
-
-// Linux: syncfs on one folder of each file system the batch wrote on. It
-// writes out every dirty page of that file system and commits its journal,
-// with the device's cache flushed: one call however many files the batch
-// holds, and sure on ext4, XFS, btrfs and overlayfs alike. Per-file
-// fdatasync would wait for the device once per file; git's batch mode
-// (writeback per file, then fsync of one file) is sure only where one
-// fsync commits every file's metadata (ext4), not on XFS or btrfs. The cost
-// of syncfs: it also writes out what other programs left dirty on that file
-// system. Elsewhere, each of `files` (temporaries, or with `folders` the
-// folders they were renamed into) is fsynced.
-Status PosixDisk::Barrier(const std::vector<const Staged*>& files,
-                          bool folders) {
-  std::vector<std::string> paths;
-#if defined(__linux__)
-  // One folder per file system: the game's folders and the work folder are
-  // normally on one.
-  (void)folders;
-  std::vector<dev_t> devices;
-  for (const Staged* file : files) {
-    if (std::find(devices.begin(), devices.end(), file->device) !=
-        devices.end())
+// Where the file system writes itself out whole (BarrierMethodForLinuxType),
+// syncfs on one folder of it: it writes out every dirty page of that file
+// system and commits its journal, with the device's cache flushed: one call
+// however many files the batch holds. Per-file fdatasync would wait for the
+// device once per file; git's batch mode (writeback per file, then fsync of
+// one file) is sure only where one fsync commits every file's metadata
+// (ext4), not on XFS or btrfs. The cost of syncfs: it also writes out what
+// other programs left dirty on that file system. Elsewhere (FUSE, network
+// file systems, any type not known), where syncfs may reach nothing, each
+// temporary is flushed with fdatasync before the renames, and each folder
+// that took a rename with fsync after them (with the folder holding it,
+// when this disk made it).
+Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
+                          std::size_t& failed) {
+  struct Flush {
+    std::string path;
+    bool wholeFileSystem;
+    std::size_t file;  // the index of the file it is for
+  };
+  std::vector<std::uint64_t> devices;
+  std::vector<Flush> flushes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const StagedFile& file = *files[i];
+    const auto known = barrierMethods_.find(file.fileSystem);
+    if (known != barrierMethods_.end() &&
+        known->second == BarrierMethod::kWholeFileSystem) {
+      // One folder per file system: the game's folders and the work folder
+      // are normally on one.
+      if (std::find(devices.begin(), devices.end(), file.fileSystem) !=
+          devices.end())
+        continue;
+      devices.push_back(file.fileSystem);
+      flushes.push_back({FolderOf(file.temporary), true, i});
       continue;
-    devices.push_back(file->device);
-    paths.push_back(FolderOf(file->temporary));
+    }
+    if (!afterRenames) {
+      flushes.push_back({file.temporary, false, i});
+      continue;
+    }
+    // The folder that took the rename, and the folder holding it when this
+    // disk made it (its own name is durable only once that one is
+    // flushed), and so on up.
+    std::string folder = FolderOf(file.target);
+    for (;;) {
+      if (std::none_of(flushes.begin(), flushes.end(), [&](const Flush& flush) {
+            return flush.path == folder;
+          }))
+        flushes.push_back({folder, false, i});
+      if (madeFolders_.count(folder) == 0) break;
+      folder = FolderOf(folder);
+    }
   }
-#else
-  for (const Staged* file : files) {
-    std::string path = folders ? FolderOf(file->target) : file->temporary;
-    if (std::find(paths.begin(), paths.end(), path) == paths.end())
-      paths.push_back(std::move(path));
-  }
-#endif
   int error = 0;
-  for (const std::string& path : paths) {
+  for (const Flush& flush : flushes) {
     ++flushCalls_;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#if defined(__linux__)
-    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
-#else
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
-#endif
-    if (!flushed && error == 0) error = errno;
+    const int fd = ::open(flush.path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool flushed = false;
+    if (fd < 0)
+      flushed = false;
+    else if (flush.wholeFileSystem)
+      flushed = ::syncfs(fd) == 0;
+    else if (afterRenames)
+      // A file system that cannot flush a folder says EINVAL: its renames
+      // are then as durable as it makes them.
+      flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    else
+      flushed = ::fdatasync(fd) == 0;
+    if (!flushed && error == 0) {
+      error = errno;
+      failed = flush.file;
+    }
     if (fd >= 0) ::close(fd);
   }
   return error == 0 ? Status() : Fail(error);
 }
 
-Status PosixDisk::CommitBatch(std::string* failedPath) {
-  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
-  // Open until the end: should anything below throw, the caller's
-  // AbandonBatch removes what is left.
-  ++batchDepth_;
-  // Those staged ahead go first (the lookups by name are not used again).
-  const std::size_t ahead = PutAheadFirst(staged_);
-  std::vector<const Staged*> files;
-  files.reserve(staged_.size());
-  for (const Staged& file : staged_) files.push_back(&file);
-  auto fail = [&](const Staged* file, const Status& status) {
-    if (failedPath) *failedPath = file->spelled;
-    return status;
-  };
-
-  Status result;
-  std::size_t placed = 0;
-  if (!files.empty()) {
-    // Barrier 1: every temporary durable before any is renamed into place.
-    if (Status s = Barrier(files, false); !s.ok()) {
-      result = fail(files[0], s);
-    } else {
-      // The renames in order; the first that fails ends them. Those staged
-      // ahead are made durable before the first of the rest.
-      for (; placed < files.size(); ++placed) {
-        if (placed == ahead && ahead > 0) {
-          if (Status s = Barrier({files.begin(), files.begin() + ahead}, true);
-              !s.ok()) {
-            result = fail(files[0], s);
-            break;
-          }
-        }
-        if (Status s =
-                PutInPlace(files[placed]->temporary, files[placed]->target);
-            !s.ok()) {
-          result = fail(files[placed], s);
-          break;
-        }
-      }
-    }
-  }
-  // Barrier 2: the renames made since the last barrier are durable.
-  if (placed > 0) {
-    const std::size_t from = ahead > 0 && placed > ahead ? ahead : 0;
-    if (Status s =
-            Barrier({files.begin() + from, files.begin() + placed}, true);
-        !s.ok() && result.ok())
-      result = fail(files[from], s);
-  }
-  // What was not put in place goes.
-  for (std::size_t i = placed; i < files.size(); ++i)
-    ::unlink(files[i]->temporary.c_str());
-  staged_.clear();
-  AbandonBatch();
-  return result;
+// Before the renames: the temporaries' bytes and names durable.
+Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
+                                         std::size_t& failed) {
+  failed = 0;
+  return Barrier(files, false, failed);
 }
 
-void PosixDisk::AbandonBatch() noexcept {
-  for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
-  staged_.clear();
-  stagedBySpelling_.clear();
-  stagedByTarget_.clear();
-  stagedNewByFoldedName_.clear();
-  batchDepth_ = 0;
+// After the renames: the renames durable.
+Status PosixDisk::MakeRenamesDurable(std::span<StagedFile* const> files) {
+  std::size_t failed = 0;
+  return Barrier(files, true, failed);
+}
+
+void PosixDisk::RemoveTemporary(const StagedFile& file) noexcept {
+  ::unlink(file.temporary.c_str());
 }
 
 // ---- The system's disk ----------------------------------------------------

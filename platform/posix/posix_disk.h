@@ -1,6 +1,6 @@
-// The POSIX backend of the Disk (Linux, macOS): Windows-style paths resolved
-// ignoring letter case, folders listed in NTFS order, atomic replacement of
-// files whose bytes are durable before they are renamed into place.
+// The Linux backend of the Disk: Windows-style paths resolved ignoring
+// letter case, folders listed in NTFS order, and the primitives of the
+// batch protocol (platform/batching_disk.h) over POSIX calls.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,18 +8,20 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "platform/disk.h"
+#include "platform/barrier_method.h"
+#include "platform/batching_disk.h"
 #include "platform/posix/folder_listings.h"
 
 namespace platform {
 
-class PosixDisk : public Disk {
+class PosixDisk : public BatchingDisk {
  public:
   PosixDisk();
   ~PosixDisk() override;
@@ -37,41 +39,16 @@ class PosixDisk : public Disk {
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
-  void BeginBatch() override;
-  Status CommitBatch(std::string* failedPath) override;
-  void AbandonBatch() noexcept override;
-  void StageAhead(bool ahead) override { ahead_ = ahead; }
 
-  // How many barriers (syncfs, or fsync where there is none) and single-file
-  // flushes (fdatasync) this disk has made: for the trace test and the
-  // benchmark's figures.
+  // How many barriers (syncfs) and single-file or folder flushes
+  // (fdatasync, fsync) this disk
+  // has made: for the trace test and the benchmark's figures.
   std::size_t flushCalls() const { return flushCalls_; }
 
-  // For the backend's own tests: asked once a replacement's temporary file
-  // is written, with the path it is to replace ("/" separators, as on
-  // disk); true fails the rename that would put it in place, as an I/O
-  // error would, so that a test can see the temporary file go.
-  void FailRenamesWhen(std::function<bool(const std::string& target)> fault) {
-    renameFault_ = std::move(fault);
-  }
-
  private:
-  // A file written in the batch and not yet in place.
-  struct Staged {
-    std::string spelled;    // the path as its Replace or Copy spelled it
-    std::string target;     // the file it is to replace, as on disk
-    std::string temporary;  // the temporary holding its bytes
-    dev_t device = 0;       // the file system both are on
-    bool ahead = false;     // put in place before the rest (StageAhead)
-  };
-  bool ahead_ = false;
-
   std::string Resolve(std::string_view path, bool* found = nullptr);
   int OpenForReading(std::string_view path, std::string& resolved);
   std::string TemporaryNameBeside(const std::string& target);
-  // The staged file `path` names in the open batch, spelled as staged; null
-  // when there is none.
-  const Staged* StagedAt(std::string_view path) const;
   Status ReplaceAtomically(std::string_view spelled,
                            const std::string& resolved, std::string_view bytes,
                            mode_t newMode, const struct stat* known,
@@ -80,26 +57,27 @@ class PosixDisk : public Disk {
   // Writes `bytes` to a new temporary beside `target`.
   Status WriteTemporary(const std::string& target, std::string_view bytes,
                         mode_t mode, std::string& temporary, dev_t& device);
-  // Renames the temporary over `target` (the tests' fault hook first).
-  Status PutInPlace(const std::string& temporary, const std::string& target);
-  // Makes `files` durable: their temporaries (before the renames), or with
-  // `folders` their renames.
-  Status Barrier(const std::vector<const Staged*>& files, bool folders);
+  // Makes `files` durable, before their renames or with `afterRenames`
+  // after them, each file system by its method; `failed` gets the index of
+  // the file to name on failure.
+  Status Barrier(std::span<StagedFile* const> files, bool afterRenames,
+                 std::size_t& failed);
+
+  Status MakeTemporariesDurable(std::span<StagedFile* const> files,
+                                std::size_t& failed) override;
+  Status MoveIntoPlace(const StagedFile& file) override;
+  Status MakeRenamesDurable(std::span<StagedFile* const> files) override;
+  void RemoveTemporary(const StagedFile& file) noexcept override;
 
   posix::FolderListings listings_;
   const std::string process_;  // this process's id, for temporary names
   std::atomic<unsigned> nextTemporary_{0};
-  std::function<bool(const std::string& target)> renameFault_;
-
-  int batchDepth_ = 0;
-  std::vector<Staged> staged_;  // in the order they go in place
-  // The latest staged file of each spelling, of each target, and, for a
-  // target that did not exist, of its folder and name folded (so that a
-  // second write in another letter case finds it, as it would find the file).
-  std::unordered_map<std::string, std::size_t> stagedBySpelling_;
-  std::unordered_map<std::string, std::size_t> stagedByTarget_;
-  std::unordered_map<std::string, std::size_t> stagedNewByFoldedName_;
   std::size_t flushCalls_ = 0;
+  // The barrier of each file system written on, by device: asked once.
+  std::unordered_map<std::uint64_t, BarrierMethod> barrierMethods_;
+  // The folders this disk made, whose names a barrier that flushes folder
+  // by folder must make durable in the folder that holds them.
+  std::unordered_set<std::string> madeFolders_;
 };
 
 }  // namespace platform

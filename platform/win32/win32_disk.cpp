@@ -288,46 +288,22 @@ std::string Win32Disk::TemporaryNameBeside(const std::string& target) {
          std::to_string(nextTemporary_++) + ".tmp";
 }
 
-// The test hook sees "/" separators on every system, so a test names the
-// file it fails the same way for both backends.
-bool Win32Disk::RenameFails(const std::string& target) const {
-  if (!renameFault_) return false;
-  std::string forward = target;
-  std::replace(forward.begin(), forward.end(), '\\', '/');
-  return renameFault_(forward);
-}
-
 std::string Win32Disk::ReadPath(std::string_view path) const {
-  if (!staged_.empty()) {
-    auto it = stagedBySpelling_.find(std::string(path));
-    if (it != stagedBySpelling_.end()) return staged_[it->second].temporary;
-  }
+  if (const StagedFile* staged = StagedAt(path)) return staged->temporary;
   return std::string(path);
 }
 
-const Win32Disk::Staged* Win32Disk::StagedFor(const std::string& target) const {
-  if (staged_.empty()) return nullptr;
-  auto it = stagedByTarget_.find(FoldedName(target));
-  return it == stagedByTarget_.end() ? nullptr : &staged_[it->second];
-}
-
-void Win32Disk::Stage(const std::string& spelled, const std::string& target,
-                      std::string temporary) {
-  // Never ahead of an earlier write of the same file.
-  const Staged* earlier = StagedFor(target);
-  const bool ahead = ahead_ && !(earlier && !earlier->ahead);
-  const std::size_t index = staged_.size();
-  staged_.push_back({spelled, target, std::move(temporary), ahead});
-  stagedBySpelling_[spelled] = index;
-  stagedByTarget_[FoldedName(target)] = index;
+void Win32Disk::StageTemporary(const std::string& target,
+                               std::string temporary) {
+  Stage({target, target, std::move(temporary)}, FoldedName(target));
 }
 
 Status Win32Disk::ReplaceAtomically(const std::string& target,
                                     std::string_view bytes,
                                     const std::string* current) {
   if (IsFolder(target.c_str())) return FailFolderInPlace();
-  const Staged* earlier = StagedFor(target);
-  if (batchDepth_ > 0) {
+  const StagedFile* earlier = StagedFor(FoldedName(target));
+  if (InBatch()) {
     // Refused now, as the move at the commit would refuse it.
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -361,15 +337,15 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
   // Alone, flushed before the move, so that a crash leaves the old bytes or
   // the new ones, never an empty file under the target's name (a file
   // without bytes has nothing to flush). In a batch, the commit flushes.
-  if (batchDepth_ == 0 && !bytes.empty() && !::FlushFileBuffers(file.get()))
+  if (!InBatch() && !bytes.empty() && !::FlushFileBuffers(file.get()))
     return FailLast();
   if (!file.Close()) return FailLast();
-  if (batchDepth_ > 0) {
-    Stage(target, target, temporary.path());
+  if (InBatch()) {
+    StageTemporary(target, temporary.path());
     temporary.MarkMoved();
     return Status();
   }
-  if (RenameFails(target)) return InjectedFault();
+  if (Status fault = InjectedRenameFault(target); !fault.ok()) return fault;
   return MoveOver(temporary, target);
 }
 
@@ -499,7 +475,7 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
   const std::string from = ReadPath(Native(source)),
                     target = Native(destination);
   if (IsFolder(target.c_str())) return FailFolderInPlace();
-  if (batchDepth_ > 0) {
+  if (InBatch()) {
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY))
@@ -517,15 +493,15 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
     if (!AlreadyExists(error) || attempt == 99) return Fail(error);
   }
   TemporaryFile temporary(std::move(name));
-  if (batchDepth_ > 0) {
-    Stage(target, target, temporary.path());
+  if (InBatch()) {
+    StageTemporary(target, temporary.path());
     temporary.MarkMoved();
     return Status();
   }
   // CopyFileA does not wait for the device: flushed before the move.
   if (Status flushed = FlushWhole(temporary.path()); !flushed.ok())
     return flushed;
-  if (RenameFails(target)) return InjectedFault();
+  if (Status fault = InjectedRenameFault(target); !fault.ok()) return fault;
   return MoveOver(temporary, target);
 }
 
@@ -550,115 +526,106 @@ Status Win32Disk::MakeFolder(std::string_view path) {
 
 Win32Disk::~Win32Disk() { AbandonBatch(); }
 
-void Win32Disk::BeginBatch() { ++batchDepth_; }
+namespace {
 
-// Barrier 1 as git's batch mode does it on NTFS: each temporary's data is
-// written out without waiting for the device's cache
-// (FLUSH_FLAGS_FILE_DATA_ONLY), then one FlushFileBuffers per volume flushes
-// that file whole, the volume's log (which holds every file's sizes and
-// allocations, in order) and the device's cache, so that all are durable at
-// once. Barrier 2: the last move on each volume is made with
-// MOVEFILE_WRITE_THROUGH, which returns once it is on the device, and the
-// log holds the moves before it in order; with files staged ahead, the last
-// move of each volume among them is written through as well, before the
-// rest begin. Where ntdll lacks the data-only flush, each temporary is
-// flushed whole.
-Status Win32Disk::CommitBatch(std::string* failedPath) {
-  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
-  // Open until the end: should anything below throw, the caller's
-  // AbandonBatch removes what is left.
-  ++batchDepth_;
-  // Those staged ahead go first (the lookups by name are not used again).
-  const std::size_t ahead = PutAheadFirst(staged_);
-  auto fail = [&](std::size_t index, const Status& status) {
-    if (failedPath) *failedPath = staged_[index].spelled;
-    return status;
-  };
-  Status result;
-  // The last temporary on each volume, by the volume's serial number, and
-  // the volume of each.
-  std::vector<std::pair<DWORD, std::size_t>> lastOnVolume;
-  std::vector<DWORD> volumes(staged_.size(), 0);
-  for (std::size_t i = 0; result.ok() && i < staged_.size(); ++i) {
-    OwnedHandle file(OpenToFlush(staged_[i].temporary.c_str()));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) {
-      result = fail(i, FailLast());
-      break;
-    }
-    if (!FlushDataOnly(file.get()) && !::FlushFileBuffers(file.get())) {
-      result = fail(i, FailLast());
-      break;
-    }
-    volumes[i] = info.dwVolumeSerialNumber;
-    auto volume = std::find_if(lastOnVolume.begin(), lastOnVolume.end(),
-                               [&](const auto& last) {
-                                 return last.first == info.dwVolumeSerialNumber;
-                               });
-    if (volume == lastOnVolume.end())
-      lastOnVolume.emplace_back(info.dwVolumeSerialNumber, i);
-    else
-      volume->second = i;
-  }
-  for (const auto& [volume, last] : lastOnVolume) {
-    if (!result.ok()) break;
-    if (Status s = FlushWhole(staged_[last].temporary.c_str()); !s.ok())
-      result = fail(last, s);
-  }
-  // The last move on each volume of those ahead, and of the rest, is
-  // written through: those ahead are on the device before the rest begin.
-  std::vector<bool> writeThrough(staged_.size(), false);
-  if (result.ok()) {
-    for (const auto& [from, to] :
-         {std::pair{std::size_t{0}, ahead}, std::pair{ahead, staged_.size()}}) {
-      std::vector<DWORD> seen;
-      for (std::size_t i = to; i-- > from;) {
-        if (std::find(seen.begin(), seen.end(), volumes[i]) != seen.end())
-          continue;
-        seen.push_back(volumes[i]);
-        writeThrough[i] = true;
-      }
-    }
-  }
-  // The moves in order; the first that fails ends them.
-  std::size_t placed = 0;
-  if (result.ok()) {
-    for (; placed < staged_.size(); ++placed) {
-      const Staged& file = staged_[placed];
-      Status moved;
-      if (RenameFails(file.target))
-        moved = InjectedFault();
-      else if (!MoveInPlace(file.temporary.c_str(), file.target,
-                            writeThrough[placed]))
-        moved = FailLast();
-      if (!moved.ok()) {
-        result = fail(placed, moved);
-        break;
-      }
-    }
-  }
-  // A move that failed leaves some volumes' write-through moves unmade: the
-  // moves made there are flushed with the log of their last file.
-  for (const auto& [volume, last] : lastOnVolume) {
-    for (std::size_t j = placed; j-- > 0;) {
-      if (volumes[j] != volume) continue;
-      if (!writeThrough[j]) (void)FlushWhole(staged_[j].target.c_str());
-      break;
-    }
-  }
-  for (std::size_t i = placed; i < staged_.size(); ++i)
-    ::DeleteFileA(staged_[i].temporary.c_str());
-  staged_.clear();
-  AbandonBatch();
-  return result;
+// The file system of the volume `file` is on, as GetVolumeInformation names
+// it ("NTFS", "FAT32", "exFAT"); "" when it cannot say.
+std::string FileSystemName(HANDLE file) {
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr,
+                                       nullptr, name, MAX_PATH + 1))
+    return std::string();
+  std::string narrow;
+  for (const wchar_t* c = name; *c; ++c)
+    narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return narrow;
 }
 
-void Win32Disk::AbandonBatch() noexcept {
-  for (const Staged& file : staged_) ::DeleteFileA(file.temporary.c_str());
-  staged_.clear();
-  stagedBySpelling_.clear();
-  stagedByTarget_.clear();
-  batchDepth_ = 0;
+}  // namespace
+
+// On NTFS, as git's batch mode does it: before the moves, each temporary's
+// data is written out without waiting for the device's cache
+// (FLUSH_FLAGS_FILE_DATA_ONLY), then one FlushFileBuffers per volume
+// flushes that file whole, the volume's log (which holds every file's sizes
+// and allocations, in order) and the device's cache, so that all are
+// durable at once. Where ntdll lacks the data-only flush, each temporary is
+// flushed whole. On any other volume (FAT32, exFAT: no ordered log), each
+// temporary is flushed whole. Each file's volume is noted for the moves.
+Status Win32Disk::MakeTemporariesDurable(std::span<StagedFile* const> files,
+                                         std::size_t& failed) {
+  // The last temporary on each NTFS volume, in the order the volumes come.
+  std::vector<StagedFile*> lastOnVolume;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    failed = i;
+    OwnedHandle file(OpenToFlush(files[i]->temporary.c_str()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info))
+      return FailLast();
+    files[i]->fileSystem = info.dwVolumeSerialNumber;
+    auto method = barrierMethods_.find(files[i]->fileSystem);
+    if (method == barrierMethods_.end())
+      method = barrierMethods_
+                   .emplace(files[i]->fileSystem,
+                            BarrierMethodForVolume(FileSystemName(file.get())))
+                   .first;
+    if (method->second == BarrierMethod::kEachFile) {
+      if (!::FlushFileBuffers(file.get())) return FailLast();
+      continue;
+    }
+    if (!FlushDataOnly(file.get()) && !::FlushFileBuffers(file.get()))
+      return FailLast();
+    auto last = std::find_if(lastOnVolume.begin(), lastOnVolume.end(),
+                             [&](const StagedFile* seen) {
+                               return seen->fileSystem == files[i]->fileSystem;
+                             });
+    if (last == lastOnVolume.end())
+      lastOnVolume.push_back(files[i]);
+    else
+      *last = files[i];
+  }
+  for (StagedFile* last : lastOnVolume) {
+    failed = static_cast<std::size_t>(
+        std::find(files.begin(), files.end(), last) - files.begin());
+    if (Status s = FlushWhole(last->temporary.c_str()); !s.ok()) return s;
+  }
+  return Status();
+}
+
+bool Win32Disk::WritesThrough(const StagedFile& file) const {
+  if (file.lastOfPart) return true;
+  const auto method = barrierMethods_.find(file.fileSystem);
+  return method != barrierMethods_.end() &&
+         method->second == BarrierMethod::kEachFile;
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the move is on the device. On NTFS
+// the last move of each part on each volume (see StagedFile::lastOfPart) is
+// written through, and the log holds the moves before it in order: those
+// ahead are on the device before the rest begin. On other volumes every
+// move is.
+Status Win32Disk::MoveIntoPlace(const StagedFile& file) {
+  if (!MoveInPlace(file.temporary.c_str(), file.target, WritesThrough(file)))
+    return FailLast();
+  return Status();
+}
+
+// The moves were made durable as they were made, unless a failed move left
+// a volume's write-through move unmade: the moves made there are flushed
+// with the log of their last file.
+Status Win32Disk::MakeRenamesDurable(std::span<StagedFile* const> files) {
+  std::vector<std::uint64_t> volumes;
+  for (std::size_t j = files.size(); j-- > 0;) {
+    if (std::find(volumes.begin(), volumes.end(), files[j]->fileSystem) !=
+        volumes.end())
+      continue;
+    volumes.push_back(files[j]->fileSystem);
+    if (!WritesThrough(*files[j])) (void)FlushWhole(files[j]->target.c_str());
+  }
+  return Status();
+}
+
+void Win32Disk::RemoveTemporary(const StagedFile& file) noexcept {
+  ::DeleteFileA(file.temporary.c_str());
 }
 
 // ---- The system's disk ----------------------------------------------------

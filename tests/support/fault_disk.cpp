@@ -3,6 +3,7 @@
 #include "support/fault_disk.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -44,9 +45,31 @@ void FaultDisk::FailWhen(DiskOp op, PathTest test) {
 
 void FaultDisk::FailCall(std::size_t n) { failingCalls_.push_back(n); }
 
+FaultDisk::~FaultDisk() {
+  if (primitives_) primitives_->FailPrimitivesWhen({});
+}
+
+void FaultDisk::FailPrimitiveWhen(Primitive primitive, PathTest test) {
+  if (!primitives_) {
+    primitives_ = dynamic_cast<platform::BatchingDisk*>(&disk_);
+    if (!primitives_)
+      throw std::logic_error("FaultDisk: the wrapped disk has no primitives");
+    primitives_->FailPrimitivesWhen(
+        [this](Primitive made, const std::string& target) {
+          return std::any_of(primitiveRules_.begin(), primitiveRules_.end(),
+                             [&](const PrimitiveRule& rule) {
+                               return rule.primitive == made &&
+                                      (!rule.test || rule.test(target));
+                             });
+        });
+  }
+  primitiveRules_.push_back({primitive, std::move(test)});
+}
+
 void FaultDisk::ClearFaults() {
   rules_.clear();
   failingCalls_.clear();
+  primitiveRules_.clear();
 }
 
 std::size_t FaultDisk::Count(DiskOp op) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/batching_disk.h"
 #include "platform/disk.h"
 
 namespace testing_support {
@@ -51,6 +52,9 @@ struct DiskCall {
 class FaultDisk : public platform::Disk {
  public:
   explicit FaultDisk(platform::Disk& disk) : disk_(disk) {}
+  ~FaultDisk() override;
+  FaultDisk(const FaultDisk&) = delete;
+  FaultDisk& operator=(const FaultDisk&) = delete;
 
   // A failing call does not reach the wrapped disk. One that returns a
   // Status gives InjectedFault(); List gives no entries,
@@ -82,6 +86,13 @@ class FaultDisk : public platform::Disk {
   // 1 since the start or the last ClearCalls (`calls().size() + 1` is the
   // next one).
   void FailCall(std::size_t n);
+  // Fails every later `primitive` of the wrapped disk's commits (and its
+  // moves made outside a batch) whose file passes `test` (every one when
+  // it is empty), below the calls: a commit then goes on as the batch
+  // protocol does after such a failure. The wrapped disk must be a
+  // BatchingDisk, as every Disk of the program and of the tests is.
+  using Primitive = platform::BatchingDisk::Primitive;
+  void FailPrimitiveWhen(Primitive primitive, PathTest test = {});
   // Fails nothing from now on.
   void ClearFaults();
 
@@ -100,7 +111,15 @@ class FaultDisk : public platform::Disk {
     PathTest test;
   };
 
+  struct PrimitiveRule {
+    Primitive primitive;
+    PathTest test;
+  };
+
   platform::Disk& disk_;
+  // The wrapped disk, once a primitive is to fail.
+  platform::BatchingDisk* primitives_ = nullptr;
+  std::vector<PrimitiveRule> primitiveRules_;
   int batchDepth_ = 0;
   std::vector<std::string> batchWrites_;  // of the open batch, in order
   std::vector<DiskCall> calls_;

@@ -234,7 +234,7 @@ bool MemoryDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
 Status MemoryDisk::Replace(std::string_view path, std::string_view bytes,
                            const std::string* /*current*/) {
   const Resolved at = Resolve(path);
-  const Staged* earlier = StagedFor(at);
+  const StagedFile* earlier = StagedFor(at.key);
   if (Node* node = Find(at.key)) {
     if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
     if (node->readOnly) return AccessDenied();
@@ -277,12 +277,7 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
     Node& node = Put(temporary, EntryKind::kFile);
     node.readOnly = readOnly;
     Write(node, std::move(bytes));
-    const Staged* earlier = StagedFor(at);
-    const bool ahead = ahead_ && !(earlier && !earlier->ahead);
-    const std::size_t index = staged_.size();
-    staged_.push_back({std::string(spelled), at, temporary.key, ahead});
-    stagedBySpelling_[std::string(spelled)] = index;
-    stagedByTarget_[at.key] = index;
+    Stage({std::string(spelled), std::string(spelled), temporary.key}, at.key);
     Step();
     return Status();
   }
@@ -303,8 +298,10 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
   return Status();
 }
 
-Status MemoryDisk::Rename(const std::string& temporary, const Resolved& at) {
-  auto moved = nodes_.find(temporary);
+// The target is kept as the write spelled it, and resolved again here.
+Status MemoryDisk::MoveIntoPlace(const StagedFile& staged) {
+  const Resolved at = Resolve(staged.target);
+  auto moved = nodes_.find(staged.temporary);
   if (moved == nodes_.end()) return NotFound(kNoSuchFile);
   if (std::string reason = MissingFolder(at); !reason.empty())
     return NotFound(reason);
@@ -318,6 +315,8 @@ Status MemoryDisk::Rename(const std::string& temporary, const Resolved& at) {
     file.name = at.name;
     nodes_[at.key] = std::move(file);
   }
+  lastRename_ = LastRename{staged.temporary, at.key, at.parentKey};
+  Step();
   return Status();
 }
 
@@ -348,70 +347,25 @@ Status MemoryDisk::MakeFolder(std::string_view path) {
 // ---- Batches and power cuts -----------------------------------------------
 
 std::string MemoryDisk::ReadKey(std::string_view path) const {
-  if (!staged_.empty()) {
-    auto it = stagedBySpelling_.find(std::string(path));
-    if (it != stagedBySpelling_.end()) return staged_[it->second].temporary;
-  }
+  if (const StagedFile* staged = StagedAt(path)) return staged->temporary;
   return Resolve(path).key;
 }
 
-const MemoryDisk::Staged* MemoryDisk::StagedFor(const Resolved& at) const {
-  if (staged_.empty()) return nullptr;
-  auto it = stagedByTarget_.find(at.key);
-  return it == stagedByTarget_.end() ? nullptr : &staged_[it->second];
+Status MemoryDisk::MakeTemporariesDurable(std::span<StagedFile* const>,
+                                          std::size_t&) {
+  Barrier();
+  Step();
+  return Status();
 }
 
-void MemoryDisk::BeginBatch() { ++batchDepth_; }
-
-Status MemoryDisk::CommitBatch(std::string* failedPath) {
-  if (batchDepth_ == 0 || --batchDepth_ > 0) return Status();
-  // Open until the end: should anything below throw, the caller's
-  // AbandonBatch removes what is left.
-  ++batchDepth_;
-  // Those staged ahead go first (the lookups by name are not used again).
-  const std::size_t ahead = platform::PutAheadFirst(staged_);
-  Status result;
-  std::size_t placed = 0;
-  if (!staged_.empty()) {
-    // Barrier 1, then the renames in order; the first that fails ends them.
-    // Those ahead are made durable before the first of the rest.
-    Barrier();
-    Step();
-    for (; placed < staged_.size(); ++placed) {
-      if (placed == ahead && ahead > 0) {
-        Barrier();
-        Step();
-      }
-      if (Status s = Rename(staged_[placed].temporary, staged_[placed].target);
-          !s.ok()) {
-        if (failedPath) *failedPath = staged_[placed].spelled;
-        result = s;
-        break;
-      }
-      lastRename_ =
-          LastRename{staged_[placed].temporary, staged_[placed].target.key,
-                     staged_[placed].target.parentKey};
-      Step();
-    }
-  }
-  // The temporaries not put in place go; then barrier 2.
-  for (std::size_t i = placed; i < staged_.size(); ++i)
-    nodes_.erase(staged_[i].temporary);
-  staged_.clear();
-  AbandonBatch();
-  if (placed > 0) {
-    Barrier();
-    Step();
-  }
-  return result;
+Status MemoryDisk::MakeRenamesDurable(std::span<StagedFile* const>) {
+  Barrier();
+  Step();
+  return Status();
 }
 
-void MemoryDisk::AbandonBatch() noexcept {
-  for (const Staged& file : staged_) nodes_.erase(file.temporary);
-  staged_.clear();
-  stagedBySpelling_.clear();
-  stagedByTarget_.clear();
-  batchDepth_ = 0;
+void MemoryDisk::RemoveTemporary(const StagedFile& file) noexcept {
+  nodes_.erase(file.temporary);
 }
 
 void MemoryDisk::Barrier() {

@@ -12,12 +12,12 @@
 // gives the file a new stamp; Replace with the bytes a file holds leaves it
 // as it is. A reason text is the one the POSIX backend gives.
 //
-// Batches stage their writes as the backends do, as temporaries
-// ("~tolvex-<n>.tmp") beside their targets, renamed in at the commit. And
-// the disk knows what is durable, so that a test can see what a power cut
-// would leave (AfterPowerCut). Nothing the disk holds is durable until a
-// barrier or Sync: a test that cuts power calls Sync once the game is set
-// up.
+// Batches are the backends' own protocol (platform/batching_disk.h) over
+// primitives modelled here: temporaries ("~tolvex-<n>.tmp") beside their
+// targets, renamed in at the commit. And the disk knows what is durable, so
+// that a test can see what a power cut would leave (AfterPowerCut). Nothing the
+// disk holds is durable until a barrier or Sync: a test that cuts power calls
+// Sync once the game is set up.
 #pragma once
 
 #include <cstddef>
@@ -25,16 +25,17 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/disk.h"
+#include "platform/batching_disk.h"
 
 namespace testing_support {
 
-class MemoryDisk : public platform::Disk {
+class MemoryDisk : public platform::BatchingDisk {
  public:
   MemoryDisk();
 
@@ -49,10 +50,6 @@ class MemoryDisk : public platform::Disk {
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
-  void BeginBatch() override;
-  platform::Status CommitBatch(std::string* failedPath) override;
-  void AbandonBatch() noexcept override;
-  void StageAhead(bool ahead) override { ahead_ = ahead; }
 
   // ---- Power cuts -------------------------------------------------------
 
@@ -162,29 +159,22 @@ class MemoryDisk : public platform::Disk {
   std::vector<std::string> ChildKeys(const std::string& folderKey) const;
   std::string SpelledPath(const std::string& key) const;
 
-  // A write in the open batch, held as a temporary beside its target.
-  struct Staged {
-    std::string spelled;    // the path as its Replace or Copy spelled it
-    Resolved target;        // the file it is to replace
-    std::string temporary;  // the temporary's key
-    bool ahead = false;     // put in place before the rest (StageAhead)
-  };
-  bool ahead_ = false;
-  bool Staging() const {
-    return batchDepth_ > 0 && flushing_ == Flushing::kBarriers;
-  }
+  bool Staging() const { return InBatch() && flushing_ == Flushing::kBarriers; }
   // The key of the node `path` reads: a staged temporary when the open
   // batch staged that spelling, else the path's own.
   std::string ReadKey(std::string_view path) const;
-  // The staged write a write to `at` would follow; null when none.
-  const Staged* StagedFor(const Resolved& at) const;
   // Puts `bytes` at `at` as the backends do (a new file renamed over the
   // old one), or stages it in a batch. `readOnly` is a new file's flag.
   platform::Status PutFile(std::string_view spelled, const Resolved& at,
                            std::string bytes, bool readOnly);
-  // Moves the temporary `temporary` over `at`.
-  platform::Status Rename(const std::string& temporary, const Resolved& at);
-  // A barrier: everything on the disk is durable from now on.
+  // The primitives: a barrier makes everything on the disk durable, and is
+  // a step; so is each rename.
+  platform::Status MakeTemporariesDurable(std::span<StagedFile* const> files,
+                                          std::size_t& failed) override;
+  platform::Status MoveIntoPlace(const StagedFile& file) override;
+  platform::Status MakeRenamesDurable(
+      std::span<StagedFile* const> files) override;
+  void RemoveTemporary(const StagedFile& file) noexcept override;
   void Barrier();
   void Step() const {
     if (observer_) observer_();
@@ -205,10 +195,6 @@ class MemoryDisk : public platform::Disk {
   std::unordered_map<std::uint64_t, std::string> flushed_;
   std::function<void()> observer_;
   std::size_t flushCalls_ = 0;
-  int batchDepth_ = 0;
-  std::vector<Staged> staged_;
-  std::unordered_map<std::string, std::size_t> stagedBySpelling_;
-  std::unordered_map<std::string, std::size_t> stagedByTarget_;  // by key
 };
 
 }  // namespace testing_support
