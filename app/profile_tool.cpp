@@ -10,6 +10,7 @@
 #include "install/layout.h"
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
+#include "profiles/run_lock.h"
 #include "profiles/swap.h"
 
 namespace {
@@ -27,6 +28,13 @@ constexpr SwapTexts kSwapTexts[] = {
 };
 
 }  // namespace
+
+bool ProfileTool::LockForWriting(std::unique_ptr<platform::HeldLock>& held) {
+  platform::Status s =
+      LockInstall(*install_, platform::LockMode::kExclusive, lockWait_, held);
+  if (!s.ok()) messages_.Failure(s);
+  return s.ok();
+}
 
 void ProfileTool::TellKeptChanged() {
   if (lastSwap_.keptChanged > 0)
@@ -48,6 +56,8 @@ ProfileTool::StartResult ProfileTool::Start(
     return StartResult::kNoWorkFolder;
   }
   install_ = std::make_unique<Install>(*workFolder, disk_, messages_);
+  std::unique_ptr<platform::HeldLock> held;
+  if (!LockForWriting(held)) return StartResult::kNotLocked;
 
   // A run killed mid-write left its temporary files; none runs now.
   RemoveLeftoverTemporaries(*install_);
@@ -78,6 +88,8 @@ bool ProfileTool::Swap(int mode) {
   for (const SwapTexts& texts : kSwapTexts) {
     if (texts.mode != mode) continue;
     lastSwap_ = {};
+    std::unique_ptr<platform::HeldLock> held;
+    if (!LockForWriting(held)) return false;
     if (platform::Status s = SwapProfiles(*install_, mode, &lastSwap_);
         !s.ok()) {
       messages_.Failure(s);
@@ -94,6 +106,8 @@ bool ProfileTool::Swap(int mode) {
 
 bool ProfileTool::ReBackup() {
   lastSwap_ = {};
+  std::unique_ptr<platform::HeldLock> held;
+  if (!LockForWriting(held)) return false;
   // Profiles changed since the backup stay in the game for the backup below
   // to take in.
   if (platform::Status s = SwapProfiles(*install_, Restore, &lastSwap_,

@@ -41,6 +41,9 @@ class PosixDisk : public Disk {
   Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { ahead_ = ahead; }
+  // In posix_lock.cpp.
+  Status Lock(std::string_view path, LockMode mode, LockWait wait,
+              std::unique_ptr<HeldLock>& held, bool& busy) override;
 
   // How many barriers (syncfs, or fsync where there is none) and single-file
   // flushes (fdatasync) this disk has made: for the trace test and the

@@ -37,6 +37,9 @@ class Win32Disk : public Disk {
   Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { ahead_ = ahead; }
+  // In win32_lock.cpp.
+  Status Lock(std::string_view path, LockMode mode, LockWait wait,
+              std::unique_ptr<HeldLock>& held, bool& busy) override;
 
   // For the backend's own tests: asked once a replacement's temporary file
   // is written, with the path it is to replace ("/" separators, as the

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,18 @@ class MemoryDisk : public platform::Disk {
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { ahead_ = ahead; }
+  // Locks as the system keeps them, beside the files (no file is made): a
+  // second Lock taken by a test is another process's, and destroying it is
+  // that process ending. See memory_lock.cpp.
+  platform::Status Lock(std::string_view path, platform::LockMode mode,
+                        platform::LockWait wait,
+                        std::unique_ptr<platform::HeldLock>& held,
+                        bool& busy) override;
+  // Called while Lock waits for a lock held elsewhere, as the other holder's
+  // run going on; a wait it does not end fails, as a wait for ever would.
+  void WhileWaitingForLock(std::function<void()> other) {
+    whileWaitingForLock_ = std::move(other);
+  }
 
   // ---- Power cuts -------------------------------------------------------
 
@@ -209,6 +222,12 @@ class MemoryDisk : public platform::Disk {
   std::vector<Staged> staged_;
   std::unordered_map<std::string, std::size_t> stagedBySpelling_;
   std::unordered_map<std::string, std::size_t> stagedByTarget_;  // by key
+
+  // The locks held, by the key of their file; shared with the holders, which
+  // let go when destroyed (memory_lock.cpp).
+  struct LockTable;
+  std::shared_ptr<LockTable> locks_;
+  std::function<void()> whileWaitingForLock_;
 };
 
 }  // namespace testing_support

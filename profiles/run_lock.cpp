@@ -1,0 +1,50 @@
+// The message of a run that finds its install taken, or cannot take it.
+#include "profiles/run_lock.h"
+
+#include <string>
+#include <string_view>
+
+#include "install/bounded_format.h"
+#include "install/layout.h"
+#include "platform/display_path.h"
+#include "profiles/operation_support.h"
+
+namespace {
+
+constexpr const char* kCaption = "Error";
+
+static_assert(std::string_view(kLockFile).size() <=
+                  std::string_view(kStateFile).size(),
+              "a work folder whose lock path fits must fit every file the "
+              "program writes there");
+
+}  // namespace
+
+platform::Status LockInstall(Install& install, platform::LockMode mode,
+                             platform::LockWait wait,
+                             std::unique_ptr<platform::HeldLock>& held) {
+  // Where the lock's path does not fit the program's paths, neither does
+  // that of any file a run could write (the lock's name is the shortest),
+  // so there is nothing to hold.
+  std::string path;
+  if (!FormatBounded(path, kMaxPath, "%s\\%s", install.workDir.c_str(),
+                     kLockFile))
+    return {};
+  bool busy = false;
+  platform::Status s = install.disk.Lock(path, mode, wait, held, busy);
+  if (s.ok()) return s;
+  if (!busy) return FileFailure(kCaption, "Could not lock", path, s.text());
+  const std::string folder = platform::DisplayPath(install.workDir);
+  // A run that only looks would show the files half-way.
+  const char* then = mode == platform::LockMode::kExclusive
+                         ? "Nothing was changed: try again when it has "
+                           "finished."
+                         : "Try again when it has finished: until then its "
+                           "files are half-way.";
+  std::string message;
+  if (FormatBounded(message, kMaxMessage, "%s (%s). %s", kInstallBusyText,
+                    folder.c_str(), then))
+    return platform::Status::Failure(message, kCaption);
+  return platform::Status::Failure(
+      std::string(kInstallBusyText) + ". " + then, kCaption);
+}
