@@ -64,11 +64,11 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
   Install install(*folder, disk, messages);
   // Shared: never a half-finished run's files shown as what the install is.
   std::unique_ptr<platform::HeldLock> held;
-  if (platform::Status s = LockInstall(
-          install, platform::LockMode::kShared,
-          invocation.wait ? platform::LockWait::kUntilFree
-                          : platform::LockWait::kNo,
-          held);
+  if (platform::Status s =
+          LockInstall(install, platform::LockMode::kShared,
+                      invocation.wait ? platform::LockWait::kUntilFree
+                                      : platform::LockWait::kNo,
+                      held);
       !s.ok()) {
     messages.Failure(s);
     return 1;

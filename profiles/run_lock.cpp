@@ -31,6 +31,17 @@ platform::Status LockInstall(Install& install, platform::LockMode mode,
                      kLockFile))
     return {};
   bool busy = false;
+  if (mode == platform::LockMode::kShared && !install.disk.Exists(path) &&
+      install.disk.Exists(install.Place(kStateFile))) {
+    // A shared lock holds nothing where there is no lock file, and a run
+    // that began meanwhile would make one and write unseen. Where tolvex
+    // has written (a state file, from a version that made no lock file),
+    // the file is made first, by an exclusive lock let go at once; where it
+    // has not, no backup is recorded as complete until its run ends.
+    std::unique_ptr<platform::HeldLock> making;
+    (void)install.disk.Lock(path, platform::LockMode::kExclusive,
+                            platform::LockWait::kNo, making, busy);
+  }
   platform::Status s = install.disk.Lock(path, mode, wait, held, busy);
   if (s.ok()) return s;
   if (!busy) return FileFailure(kCaption, "Could not lock", path, s.text());
@@ -45,6 +56,6 @@ platform::Status LockInstall(Install& install, platform::LockMode mode,
   if (FormatBounded(message, kMaxMessage, "%s (%s). %s", kInstallBusyText,
                     folder.c_str(), then))
     return platform::Status::Failure(message, kCaption);
-  return platform::Status::Failure(
-      std::string(kInstallBusyText) + ". " + then, kCaption);
+  return platform::Status::Failure(std::string(kInstallBusyText) + ". " + then,
+                                   kCaption);
 }

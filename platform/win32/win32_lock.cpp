@@ -39,7 +39,8 @@ Status Win32Disk::Lock(std::string_view path, LockMode mode, LockWait wait,
   // reader of the folder (a backup program, an editor) never stands in the
   // way, and the file stays one that can be deleted.
   HANDLE file = ::CreateFileA(
-      Native(path).c_str(), exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+      Native(path).c_str(),
+      exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       exclusive ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

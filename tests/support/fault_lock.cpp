@@ -3,14 +3,14 @@
 
 namespace testing_support {
 
-platform::Status FaultDisk::Lock(std::string_view path,
-                                 platform::LockMode mode,
+platform::Status FaultDisk::Lock(std::string_view path, platform::LockMode mode,
                                  platform::LockWait wait,
                                  std::unique_ptr<platform::HeldLock>& held,
                                  bool& busy) {
   busy = false;
   held.reset();
-  if (Record(DiskOp::kLock, path)) return platform::Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kLock, path))
+    return platform::Status::Failure(kInjectedFault);
   return disk_.Lock(path, mode, wait, held, busy);
 }
 

@@ -71,14 +71,13 @@ platform::Status MemoryDisk::Lock(std::string_view path,
   else
     ++holders.shared;
   // The holder keeps the table: it may outlive the disk.
-  held = std::make_unique<MemoryHeldLock>(
-      [table = locks_, key = at.key, mode] {
-        LockTable::Holders& h = table->byKey[key];
-        if (mode == platform::LockMode::kExclusive)
-          h.exclusive = false;
-        else
-          --h.shared;
-      });
+  held = std::make_unique<MemoryHeldLock>([table = locks_, key = at.key, mode] {
+    LockTable::Holders& h = table->byKey[key];
+    if (mode == platform::LockMode::kExclusive)
+      h.exclusive = false;
+    else
+      --h.shared;
+  });
   return {};
 }
 
