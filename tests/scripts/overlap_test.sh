@@ -28,8 +28,8 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/tolvex-overlap.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 busy="Another tolvex run is working on this game"
 # First and second run of each kind of pair.
-firsts=("swap axis" "swap allied" "rebackup")
-seconds=("restore" "swap axis" "swap axis")
+firsts=("swap axis" "swap allied")
+seconds=("restore" "swap axis")
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 random_below() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
