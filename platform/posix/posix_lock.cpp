@@ -30,24 +30,37 @@ class PosixHeldLock : public HeldLock {
   int fd_;  // -1 for a shared lock held without a file
 };
 
+// flock's lock of `fd`; 0 or the reason.
+int FlockDescriptor(int fd, LockMode mode, LockWait wait) {
+  int operation = mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH;
+  if (wait == LockWait::kNo) operation |= LOCK_NB;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
 // Locks the whole of `fd`; 0 or the reason. Interrupted waits go on.
 int LockDescriptor(int fd, LockMode mode, LockWait wait) {
-  const bool block = wait == LockWait::kUntilFree;
-  for (;;) {
 #ifdef F_OFD_SETLK
-    // Open-file-description locks conflict between two opens of the file
-    // even in one process, and reach the server of a network file system.
+  // Open-file-description locks conflict between two opens of the file even
+  // in one process, and reach the server of a network file system.
+  for (;;) {
     struct flock range {};
     range.l_type = mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK;
     range.l_whence = SEEK_SET;
-    if (::fcntl(fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0) return 0;
-#else
-    int operation = mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH;
-    if (!block) operation |= LOCK_NB;
-    if (::flock(fd, operation) == 0) return 0;
-#endif
-    if (errno != EINTR) return errno;
+    if (::fcntl(fd, wait == LockWait::kUntilFree ? F_OFD_SETLKW : F_OFD_SETLK,
+                &range) == 0)
+      return 0;
+    if (errno == EINTR) continue;
+    // A file system that keeps no such locks may still keep flock's.
+    if (errno != EINVAL && errno != ENOLCK && errno != ENOSYS &&
+        errno != EOPNOTSUPP)
+      return errno;
+    break;
   }
+#endif
+  return FlockDescriptor(fd, mode, wait);
 }
 
 }  // namespace
