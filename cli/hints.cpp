@@ -1,9 +1,8 @@
-// The id list's line after "Mission error, name of unit.N unknown": the
-// mission places a unit of a type it does not describe, and the id list,
-// which should name it, is missing or has no name for it.
+// The id list's line after a mission error ("Mission error, name of unit.N
+// unknown"): the mission places a unit of a type it does not describe, and
+// the id list, which should name it, is missing or has no name for it.
 #include "cli/hints.h"
 
-#include <cstdio>
 #include <string>
 
 #include "install/bounded_format.h"
@@ -14,14 +13,9 @@
 namespace cli {
 
 std::vector<Message> ExplainError(Install& install, const Message& error) {
-  int unit = -1;
-  char end = 0;
-  if (std::sscanf(error.text.c_str(), "Mission error, name of unit.%d unknow%c",
-                  &unit, &end) != 2 ||
-      end != 'n' || unit < 0)
-    return {};
+  if (error.failure.kind() != platform::FailureKind::kMissionError) return {};
 
-  const std::string unitSection = FormatText("unit.%d", unit);
+  const std::string& unitSection = error.failure.subject();
   std::string missionBytes;
   std::string typeText = "a type";
   if (install.disk.Read(install.Place(kMissionFile), missionBytes).ok()) {

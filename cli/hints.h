@@ -10,9 +10,10 @@
 namespace cli {
 
 // The lines that explain `error`, raised by an operation on `install` (its
-// edition detected): for "Mission error, name of unit.N unknown", where the
-// id list is, whether it is missing or lacks the unit's type, and what it is
-// for. None for other messages. Reads only.
+// edition detected): for a mission error (the failure's kind; its subject
+// names the unit's section), where the id list is, whether it is missing or
+// lacks the unit's type, and what it is for. None for other messages,
+// whatever their words. Reads only.
 std::vector<Message> ExplainError(Install& install, const Message& error);
 
 }  // namespace cli

@@ -68,12 +68,16 @@ int RunPreview(Install& install, int mode, bool json) {
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail(install,
                 platform::Status::Failure(
+                    platform::FailureKind::kNotFound,
                     "No backup yet (no tolvex.ini in the work folder), so "
                     "nothing to preview: make one with tolvex-cli backup, or "
-                    "start tolvex"));
+                    "start tolvex",
+                    kCaption));
   if (!install.disk.CanRead(install.Place(kMissionFile)))
-    return Fail(install, platform::Status::Failure(
-                             "Unable to location multiplayer.mis file"));
+    return Fail(install,
+                platform::Status::Failure(
+                    platform::FailureKind::kNotFound,
+                    "Unable to location multiplayer.mis file", kCaption));
   std::string missionPath;
   if (platform::Status s =
           FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",

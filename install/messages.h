@@ -19,6 +19,9 @@ struct Message {
   // A message of the program rather than of its window: the backup's notice
   // at start, which appears before the window does.
   bool ownerless = false;
+  // The failure an error shows (ok for any other message): what a front end
+  // adds to the message decides on its kind, never on the words.
+  platform::Status failure{};
   bool operator==(const Message&) const = default;
 };
 
@@ -34,8 +37,11 @@ class Messages {
   void Error(std::string text, std::string caption = "Error") {
     Show({MessageKind::kError, std::move(caption), std::move(text), false});
   }
-  // A failed operation's message, under its own caption.
+  // A failed operation's message, under its own caption; a failure of the
+  // seam, which has none, under "Error".
   void Failure(const platform::Status& status) {
-    Error(status.text(), status.caption());
+    Show({MessageKind::kError,
+          status.caption().empty() ? "Error" : status.caption(), status.text(),
+          false, status});
   }
 };

@@ -169,11 +169,11 @@ class Disk {
   // missing file is a lock no run has ever held exclusively, and it is held
   // without one. Two Lock calls conflict whoever makes them, this process
   // included: exclusive against any other, shared against exclusive. On
-  // success `held` holds the lock; on failure it is left empty and `busy`
-  // says whether another holder stood in the way (the Status then says
-  // only that) rather than the file failing to open.
+  // success `held` holds the lock; on failure it is left empty, and the
+  // failure is of the kind kBusy when another holder stood in the way
+  // rather than the file failing to open.
   virtual Status Lock(std::string_view path, LockMode mode, LockWait wait,
-                      std::unique_ptr<HeldLock>& held, bool& busy) = 0;
+                      std::unique_ptr<HeldLock>& held) = 0;
 };
 
 // For a Disk's commit: puts its staged files (each with a bool `ahead`)

@@ -20,6 +20,7 @@ constexpr std::size_t kCacheSize = 6;
 
 Status RefuseEdit() {
   return Status::Failure(
+      FailureKind::kInvalidArgument,
       "the file cannot hold this name or value as written (a line break, "
       "or a key with \"=\" or beginning with \"[\" or \";\")");
 }

@@ -17,4 +17,8 @@ std::unique_ptr<Disk> NewSystemDisk();
 // system's reason.
 Status CurrentDirectory(std::string& folder);
 
+// The folder that holds the running program, as the system spells it; on
+// failure the system's reason.
+Status ProgramFolder(std::string& folder);
+
 }  // namespace platform

@@ -10,7 +10,6 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
-#include "platform/display_path.h"
 #include "platform/ini_document.h"
 #include "platform/name_matching.h"
 #include "profiles/leftover_cleanup.h"
@@ -21,6 +20,7 @@ namespace {
 
 using platform::Entry;
 using platform::EntryKind;
+using platform::FailureKind;
 using platform::Status;
 
 constexpr const char* kCaption = "Unable to complete backup";
@@ -28,12 +28,8 @@ constexpr const char* kNoGameText =
     "Invalid installation!!!\nCould not locate CFS or CFS2 executable.\n\n"
     "TOLVEX must be in tolvex folder in\nyour main CFS or CFS2 folder";
 
-Status Fail(const char* text) { return Status::Failure(text, kCaption); }
-
-// Every failure of the seam names the file and says why, on a line of its
-// own after the message.
-Status SeamFailure(const std::string& message, const Status& cause) {
-  return Status::Failure(message + "\n" + cause.text(), kCaption);
+Status Fail(FailureKind kind, const char* text) {
+  return Status::Failure(kind, text, kCaption);
 }
 
 // The backup copies, by folded path, that hold a profile tolvex stripped.
@@ -47,8 +43,7 @@ using StrippedCopies = std::set<std::string>;
 Status ReadGuns(Install& install, const std::string& profilePath,
                 std::string& bytes, bool& guns, bool& stripped) {
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
-    return SeamFailure("Could not read " + platform::DisplayPath(profilePath),
-                       read);
+    return FileFailure(kCaption, "Could not read", profilePath, read);
   const platform::IniDocument document(bytes);
   auto gun = document.Find(kGunsSection, kGunKey);
   guns = gun && !gun->empty();
@@ -72,7 +67,7 @@ Status KeepStrippedOriginal(Install& install, const std::string& copy,
   } else {
     platform::FileStamp stamp;
     if (install.disk.Stamp(copy, stamp))
-      return SeamFailure("Could not read " + platform::DisplayPath(copy), read);
+      return FileFailure(kCaption, "Could not read", copy, read);
   }
   strippedCopies.insert(platform::FoldedName(copy));
   return {};
@@ -97,7 +92,7 @@ Status BackUpProfile(Install& install, const std::string& source,
     return s;
   if (keep) return {};
   if (Status s = install.disk.Copy(source, copy, &read); !s.ok())
-    return SeamFailure("Could not back up " + platform::DisplayPath(source), s);
+    return FileFailure(kCaption, "Could not back up", source, s);
   return {};
 }
 
@@ -109,7 +104,9 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
       !s.ok())
     return s;
   const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
-  if (objects.empty()) return Fail("Could not locate any original object DP's");
+  if (objects.empty())
+    return Fail(FailureKind::kNotFound,
+                "Could not locate any original object DP's");
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();
     std::string source, copy;
@@ -147,7 +144,7 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
   // A missing configuration adds nothing; one that is there but cannot be
   // read would hide the ship's profiles from the backup.
   if (Status s = install.profiles.ReadProfile(config.c_str()); !s.ok())
-    return SeamFailure("Could not read " + platform::DisplayPath(config), s);
+    return FileFailure(kCaption, "Could not read", config, s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
     char section[32];
@@ -161,11 +158,19 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
                               kGameShipsDir, ship, sim);
         !s.ok())
       return s;
-    if (LeavesShipFolder(sim) || !install.disk.CanRead(profile))
-      return Fail(FormatText("Error is original ship config '%s.cfg', could "
-                             "not open %s.dp",
-                             ship, sim)
-                      .c_str());
+    if (const bool leaves = LeavesShipFolder(sim);
+        leaves || !install.disk.CanRead(profile))
+      return BoundedFailure(
+          leaves ? FailureKind::kInvalidArgument : FailureKind::kNotFound,
+          kCaption,
+          {FormatText("Error is original ship config '%s.cfg', could not "
+                      "open %s.dp",
+                      ship, sim),
+           FormatText("Error is original ship config '%s.cfg', could not "
+                      "open a profile whose name is too long to show",
+                      ship),
+           "Error is an original ship config whose name is too long to "
+           "show: a profile it names could not be opened"});
     noProfileSeen = false;
     std::string bytes;
     bool guns = false, stripped = false;
@@ -181,8 +186,10 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
                               kBackupShipsDir, ship, sim);
         !s.ok())
       return s;
-    if (folderPending && !install.disk.MakeFolder(folder).ok())
-      return Fail("Error creating a backup ship subfolder");
+    if (folderPending) {
+      if (Status s = install.disk.MakeFolder(folder); !s.ok())
+        return Fail(s.kind(), "Error creating a backup ship subfolder");
+    }
     folderPending = false;
     if (Status s = BackUpProfile(install, profile, bytes, copy, stripped,
                                  strippedCopies);
@@ -198,7 +205,9 @@ Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
       !s.ok())
     return s;
   const std::vector<Entry> ships = install.disk.List(pattern);
-  if (ships.empty()) return Fail("Could not locate the original SHIPS folder");
+  if (ships.empty())
+    return Fail(FailureKind::kNotFound,
+                "Could not locate the original SHIPS folder");
   bool noProfileSeen = true;
   for (const Entry& entry : ships) {
     if (entry.name == "." || entry.name == "..") continue;
@@ -207,7 +216,8 @@ Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
         !s.ok())
       return s;
   }
-  if (noProfileSeen) return Fail("Could not locate any original ships");
+  if (noProfileSeen)
+    return Fail(FailureKind::kNotFound, "Could not locate any original ships");
   return {};
 }
 
@@ -219,7 +229,7 @@ Status DetectGameEdition(Install& install) {
   } else if (install.disk.Exists(install.Place(kCfs2Exe))) {
     install.edition = kEditionCfs2;
   } else {
-    return Status::Failure(kNoGameText, "Error");
+    return Status::Failure(FailureKind::kNotFound, kNoGameText, "Error");
   }
   return {};
 }
@@ -232,8 +242,8 @@ Status ForgetBackup(Install& install) {
     return s;
   // A state file already gone is forgotten all the same.
   if (Status s = install.disk.Remove(state);
-      !s.ok() && install.disk.Exists(state))
-    return FileFailure("Error", "Could not delete", state, s.text());
+      !s.ok() && s.kind() != FailureKind::kNotFound)
+    return FileFailure("Error", "Could not delete", state, s);
   return {};
 }
 
@@ -244,13 +254,16 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
 
   const WritingMark mark(install);
-  if (!install.disk.MakeFolder(install.Place(kBackupDir)).ok())
-    return Fail("Could not create BACKUP folder");
-  if (!install.disk.MakeFolder(install.Place(kBackupObjectsDir)).ok())
-    return Fail("Could not create BACKUP\\OBJECTS_DP folder");
-  if (install.edition == kEditionCfs2 &&
-      !install.disk.MakeFolder(install.Place(kBackupShipsDir)).ok())
-    return Fail("Could not create BACKUP\\SHIPS folder");
+  if (Status s = install.disk.MakeFolder(install.Place(kBackupDir)); !s.ok())
+    return Fail(s.kind(), "Could not create BACKUP folder");
+  if (Status s = install.disk.MakeFolder(install.Place(kBackupObjectsDir));
+      !s.ok())
+    return Fail(s.kind(), "Could not create BACKUP\\OBJECTS_DP folder");
+  if (install.edition == kEditionCfs2) {
+    if (Status s = install.disk.MakeFolder(install.Place(kBackupShipsDir));
+        !s.ok())
+      return Fail(s.kind(), "Could not create BACKUP\\SHIPS folder");
+  }
 
   // The copies and the state file in one batch, the copies staged ahead:
   // they are on the device, bytes and names, before the state file records
@@ -275,7 +288,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (Status s = install.profiles.WritePrivateProfileStringA(
           kMainSection, kLastSaveKey, "4", state.c_str());
       !s.ok())
-    return SeamFailure("Could not write " + platform::DisplayPath(state), s);
+    return FileFailure(kCaption, "Could not write", state, s);
   if (Status s = CommitWrites(batch, kCaption); !s.ok()) return s;
 
   if (report) {

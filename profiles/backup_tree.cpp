@@ -31,7 +31,8 @@ WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
   if (objects.empty())
     return Failed(
         failure,
-        Status::Failure("Could not locate backup object DP's", kCaption));
+        Status::Failure(platform::FailureKind::kNotFound,
+                        "Could not locate backup object DP's", kCaption));
   if (visitor.enterFolder) visitor.enterFolder(install.Place(kGameObjectsDir));
   for (const Entry& entry : objects) {
     BackedUpProfile profile;
@@ -59,12 +60,13 @@ WalkEnd WalkShip(Install& install, const std::string& ship,
     return Failed(failure, s);
   const std::vector<Entry> profiles = ProfileEntries(install.disk, pattern);
   if (profiles.empty()) {
-    std::string message;
-    if (!FormatBounded(message, kMaxMessage,
-                       "Missing backup DP in ships\\%s folder", ship.c_str()))
-      message =
-          "Missing backup DP in a ships folder whose name is too long to show";
-    return Failed(failure, Status::Failure(message, kCaption));
+    return Failed(
+        failure,
+        BoundedFailure(
+            platform::FailureKind::kNotFound, kCaption,
+            {FormatText("Missing backup DP in ships\\%s folder", ship.c_str()),
+             "Missing backup DP in a ships folder whose name is too long to "
+             "show"}));
   }
   if (visitor.enterFolder)
     visitor.enterFolder(install.Place(kGameShipsDir) + "\\" + ship);
@@ -93,7 +95,8 @@ WalkEnd WalkShips(Install& install, const BackupTreeVisitor& visitor,
   if (ships.empty())
     return Failed(
         failure,
-        Status::Failure("Could not locate backup ships folder", kCaption));
+        Status::Failure(platform::FailureKind::kNotFound,
+                        "Could not locate backup ships folder", kCaption));
   bool anyShip = false;
   for (const Entry& entry : ships) {
     if (entry.name == "." || entry.name == "..") continue;
@@ -103,7 +106,8 @@ WalkEnd WalkShips(Install& install, const BackupTreeVisitor& visitor,
   }
   if (!anyShip)
     return Failed(
-        failure, Status::Failure("Could not locate any backup ship sub-folders",
+        failure, Status::Failure(platform::FailureKind::kNotFound,
+                                 "Could not locate any backup ship sub-folders",
                                  kCaption));
   return WalkEnd::kComplete;
 }

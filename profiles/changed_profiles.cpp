@@ -77,8 +77,7 @@ Status ReadLiveProfile(Install& install, const BackedUpProfile& profile,
   // dangling link) holds nothing to keep.
   platform::FileStamp stamp;
   if (install.disk.Stamp(profile.livePath, stamp))
-    return FileFailure(kCaption, "Could not read", profile.livePath,
-                       read.text());
+    return FileFailure(kCaption, "Could not read", profile.livePath, read);
   return {};
 }
 
@@ -108,7 +107,7 @@ Status KeptProfiles::Open(const BackedUpProfile& profile, Folder*& folder) {
   if (Status s = KeptFolders(install_, profile, paths); !s.ok()) return s;
   for (const std::string& path : paths) {
     if (Status s = install_.disk.MakeFolder(path); !s.ok())
-      return FileFailure(kCaption, "Could not create", path, s.text());
+      return FileFailure(kCaption, "Could not create", path, s);
   }
   std::string pattern;
   if (Status s =
@@ -157,7 +156,7 @@ Status KeptProfiles::Keep(const BackedUpProfile& profile,
     // In a batch, on the device before the profile is replaced.
     const platform::StagedAhead ahead(install_.disk);
     if (Status s = install_.disk.Replace(path, bytes); !s.ok())
-      return FileFailure(kCaption, "Could not write", path, s.text());
+      return FileFailure(kCaption, "Could not write", path, s);
     Add(*folder, name);
     return {};
   }

@@ -16,27 +16,38 @@ platform::Status FormatPath(std::string& out, const char* caption,
   va_end(args);
   if (path.size() >= kMaxPath)
     return platform::Status::Failure(
+        platform::FailureKind::kPathTooLong,
         "Path too long (over 259 characters): " + path, caption);
   out = std::move(path);
   return {};
 }
 
+platform::Status BoundedFailure(platform::FailureKind kind, const char* caption,
+                                std::initializer_list<std::string> texts,
+                                std::string subject) {
+  const std::string* shown = nullptr;
+  for (const std::string& text : texts) {
+    shown = &text;
+    if (text.size() < kMaxMessage) break;  // the terminator must fit too
+  }
+  return platform::Status::Failure(kind, shown ? *shown : std::string(),
+                                   caption, std::move(subject));
+}
+
 platform::Status FileFailure(const char* caption, const char* action,
                              const std::string& formed,
-                             const std::string& reason) {
+                             const platform::Status& cause) {
   const std::string path = platform::DisplayPath(formed);
   std::size_t slash = path.find_last_of("\\/");
   std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string message;
-  if (FormatBounded(message, kMaxMessage, "%s %s\n%s", action, path.c_str(),
-                    reason.c_str()) ||
-      FormatBounded(message, kMaxMessage, "%s %s\n%s", action, bare.c_str(),
-                    reason.c_str()) ||
-      FormatBounded(message, kMaxMessage,
-                    "%s a file whose name is too long to show\n%s", action,
-                    reason.c_str()))
-    return platform::Status::Failure(message, caption);
-  return platform::Status::Failure(std::string(action) + " a file", caption);
+  const char* reason = cause.text().c_str();
+  return BoundedFailure(
+      cause.kind(), caption,
+      {FormatText("%s %s\n%s", action, path.c_str(), reason),
+       FormatText("%s %s\n%s", action, bare.c_str(), reason),
+       FormatText("%s a file whose name is too long to show\n%s", action,
+                  reason),
+       std::string(action) + " a file"});
 }
 
 std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
@@ -51,6 +62,6 @@ std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
 platform::Status CommitWrites(platform::DiskBatch& batch, const char* caption) {
   std::string failed;
   if (platform::Status s = batch.Commit(&failed); !s.ok())
-    return FileFailure(caption, "Could not write", failed, s.text());
+    return FileFailure(caption, "Could not write", failed, s);
   return {};
 }

@@ -1,8 +1,9 @@
 // What every operation needs around the seam: forming a path that must fit
-// the program's 260-character paths, with the failure that names it, and
-// listing the profiles of a folder.
+// the program's 260-character paths, failures whose messages fit its
+// 256-character messages, and listing the profiles of a folder.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,21 @@ TOLVEX_PRINTF_FORMAT(3, 4)
 platform::Status FormatPath(std::string& out, const char* caption,
                             const char* format, ...);
 
-// "<action> <path>\n<reason>" within the 256-character message, under
-// `caption`, the path in the system's own form (platform::DisplayPath). A path
-// too long for it is named by its file name alone, and when even that does not
-// fit, described instead: a message is never shown cut short.
+// A failure of `kind` under `caption` whose message is the first of `texts`
+// that fits the 256-character message, or the last when none does (a short
+// fixed text): a message is never shown cut short. The one bound every
+// failure message of the operations goes through.
+platform::Status BoundedFailure(platform::FailureKind kind, const char* caption,
+                                std::initializer_list<std::string> texts,
+                                std::string subject = {});
+
+// "<action> <path>\n<reason>", the reason `cause`'s text, under `caption` and
+// of `cause`'s kind, the path in the system's own form
+// (platform::DisplayPath). A path too long for the message is named by its
+// file name alone, and when even that does not fit, described instead.
 platform::Status FileFailure(const char* caption, const char* action,
                              const std::string& path,
-                             const std::string& reason);
+                             const platform::Status& cause);
 
 // The entries of a profile listing ("<folder>\*.dp") that can be profiles:
 // regular files. A folder, a device or anything else that is not a file is

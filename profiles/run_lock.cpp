@@ -30,7 +30,6 @@ platform::Status LockInstall(Install& install, platform::LockMode mode,
   if (!FormatBounded(path, kMaxPath, "%s\\%s", install.workDir.c_str(),
                      kLockFile))
     return {};
-  bool busy = false;
   if (mode == platform::LockMode::kShared && !install.disk.Exists(path) &&
       install.disk.Exists(install.Place(kStateFile))) {
     // A shared lock holds nothing where there is no lock file, and a run
@@ -40,22 +39,21 @@ platform::Status LockInstall(Install& install, platform::LockMode mode,
     // has not, no backup is recorded as complete until its run ends.
     std::unique_ptr<platform::HeldLock> making;
     (void)install.disk.Lock(path, platform::LockMode::kExclusive,
-                            platform::LockWait::kNo, making, busy);
+                            platform::LockWait::kNo, making);
   }
-  platform::Status s = install.disk.Lock(path, mode, wait, held, busy);
+  platform::Status s = install.disk.Lock(path, mode, wait, held);
   if (s.ok()) return s;
-  if (!busy) return FileFailure(kCaption, "Could not lock", path, s.text());
-  const std::string folder = platform::DisplayPath(install.workDir);
+  if (s.kind() != platform::FailureKind::kBusy)
+    return FileFailure(kCaption, "Could not lock", path, s);
   // A run that only looks would show the files half-way.
   const char* then = mode == platform::LockMode::kExclusive
                          ? "Nothing was changed: try again when it has "
                            "finished."
                          : "Try again when it has finished: until then its "
                            "files are half-way.";
-  std::string message;
-  if (FormatBounded(message, kMaxMessage, "%s (%s). %s", kInstallBusyText,
-                    folder.c_str(), then))
-    return platform::Status::Failure(message, kCaption);
-  return platform::Status::Failure(std::string(kInstallBusyText) + ". " + then,
-                                   kCaption);
+  const std::string folder = platform::DisplayPath(install.workDir);
+  return BoundedFailure(
+      platform::FailureKind::kBusy, kCaption,
+      {std::string(kInstallBusyText) + " (" + folder + "). " + then,
+       std::string(kInstallBusyText) + ". " + then});
 }

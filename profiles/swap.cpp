@@ -28,10 +28,12 @@ using platform::Status;
 
 constexpr const char* kCaption = "Error";
 
-Status Fail(const char* text) { return Status::Failure(text, kCaption); }
+Status Fail(platform::FailureKind kind, const char* text) {
+  return Status::Failure(kind, text, kCaption);
+}
 
 Status WriteFailure(const std::string& path, const Status& cause) {
-  return FileFailure(kCaption, "Could not write", path, cause.text());
+  return FileFailure(kCaption, "Could not write", path, cause);
 }
 
 // What one run carries from profile to profile.
@@ -76,7 +78,7 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   const std::string& live = profile.livePath;
   std::string bytes;
   if (Status s = disk.Read(saved, bytes); !s.ok())
-    return FileFailure(kCaption, "Could not read", saved, s.text());
+    return FileFailure(kCaption, "Could not read", saved, s);
 
   bool replace = true;
   LiveProfile current;
@@ -114,8 +116,9 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   const std::size_t slash = companion.find_last_of('\\');
   if (companions.Listed(std::string_view(companion).substr(slash + 1))) {
     // A missing companion is fine; one that stays is not.
-    if (Status s = disk.Remove(companion); !s.ok() && disk.Exists(companion))
-      return FileFailure(kCaption, "Could not delete", companion, s.text());
+    if (Status s = disk.Remove(companion);
+        !s.ok() && s.kind() != platform::FailureKind::kNotFound)
+      return FileFailure(kCaption, "Could not delete", companion, s);
   }
   return {};
 }
@@ -124,7 +127,8 @@ Status Swap(Install& install, int mode, SwapReport& report,
             ChangedProfiles changed) {
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
-    return Fail("Invalid backup of DP's, INI file not found");
+    return Fail(platform::FailureKind::kNotFound,
+                "Invalid backup of DP's, INI file not found");
 
   const WritingMark mark(install);
   // Every file of the run, the state file's three writes included, goes in
@@ -145,7 +149,8 @@ Status Swap(Install& install, int mode, SwapReport& report,
 
   if (IsSwapMode(mode)) {
     if (!install.disk.CanRead(install.Place(kMissionFile)))
-      return Fail("Unable to location multiplayer.mis file");
+      return Fail(platform::FailureKind::kNotFound,
+                  "Unable to location multiplayer.mis file");
     std::string missionPath;
     if (Status s = FormatPath(missionPath, kCaption, "%s\\..\\multiplayer.mis",
                               install.workDir.c_str());
@@ -203,11 +208,12 @@ Status SwapProfiles(Install& install, int mode, SwapReport* report,
   try {
     return Swap(install, mode, report ? *report : ignored, changed);
   } catch (const std::bad_alloc&) {
-    return Fail("Out of memory");
+    return Fail(platform::FailureKind::kOutOfMemory, "Out of memory");
   } catch (const std::length_error&) {
-    return Fail("Out of memory");
+    return Fail(platform::FailureKind::kOutOfMemory, "Out of memory");
   } catch (const std::exception& e) {
-    return Status::Failure(std::string("Unexpected failure: ") + e.what(),
+    return Status::Failure(platform::FailureKind::kOther,
+                           std::string("Unexpected failure: ") + e.what(),
                            kCaption);
   }
 }

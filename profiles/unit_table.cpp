@@ -10,7 +10,6 @@
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
-#include "platform/display_path.h"
 #include "platform/ini_document.h"
 #include "profiles/operation_support.h"
 
@@ -71,12 +70,12 @@ class MissionFile {
       document_ = platform::IniDocument(std::move(bytes));
       return;
     }
-    unreadable_ = disk.Exists(path);
-    readError_ = read.text();
+    unreadable_ = read.kind() != platform::FailureKind::kNotFound;
+    readError_ = std::move(read);
   }
 
   bool unreadable() const { return unreadable_; }
-  const std::string& readError() const { return readError_; }
+  const platform::Status& readError() const { return readError_; }
 
   int Int(const char* section, const char* key, int def) const {
     auto value = document_.Find(section, key);
@@ -94,14 +93,8 @@ class MissionFile {
  private:
   platform::IniDocument document_;
   bool unreadable_ = false;
-  std::string readError_;
+  platform::Status readError_;
 };
-
-platform::Status ReadFailure(const char* path, const std::string& reason) {
-  return platform::Status::Failure(
-      "Could not read " + platform::DisplayPath(path) + "\n" + reason,
-      kCaption);
-}
 
 }  // namespace
 
@@ -218,12 +211,13 @@ platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
     const char* idSection = install.edition == kEditionCfs ? "CFS" : "CFS2";
     const MissionFile mission(install.disk, missionPath);
     if (mission.unreadable())
-      return ReadFailure(missionPath, mission.readError());
+      return FileFailure(kCaption, "Could not read", missionPath,
+                         mission.readError());
     // Read now, so that one that cannot be read is not taken for one
     // without names; the lookups below find it parsed.
     if (platform::Status s = install.profiles.ReadProfile(idList.c_str());
         !s.ok())
-      return ReadFailure(idList.c_str(), s.text());
+      return FileFailure(kCaption, "Could not read", idList, s);
     char section[32];
 
     for (int i = 0;; ++i) {
@@ -248,11 +242,12 @@ platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
         char name[256];
         if (install.profiles.GetPrivateProfileStringA(
                 idSection, key, "", name, sizeof name, idList.c_str()) == 0) {
-          std::string message;
-          // "unit." and an int always fit.
-          FormatBounded(message, kMaxMessage,
-                        "Mission error, name of %s unknown", section);
-          return platform::Status::Failure(message, kCaption);
+          // "unit." and an int always fit. The section goes with the
+          // failure for what a front end adds to it.
+          return BoundedFailure(
+              platform::FailureKind::kMissionError, kCaption,
+              {FormatText("Mission error, name of %s unknown", section)},
+              section);
         }
         table.Append(typeId, allegiance, name);
         found = static_cast<std::ptrdiff_t>(table.count() - 1);
@@ -262,6 +257,7 @@ platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
     }
     return {};
   } catch (const std::bad_alloc&) {
-    return platform::Status::Failure("Out of memory", kCaption);
+    return platform::Status::Failure(platform::FailureKind::kOutOfMemory,
+                                     "Out of memory", kCaption);
   }
 }

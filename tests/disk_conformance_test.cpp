@@ -13,6 +13,7 @@
 
 #include "platform/disk.h"
 #include "platform/system_disk.h"
+#include "support/failure_kind.h"
 #include "support/folder_contents.h"
 #include "support/memory_disk.h"
 #include "support/scratch_folder.h"
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Entry;
 using platform::EntryKind;
+using platform::FailureKind;
 using platform::FileStamp;
 using platform::Status;
 using testing_support::MemoryDisk;
@@ -217,11 +219,13 @@ class DiskConformanceTest : public testing::TestWithParam<DiskKind> {
   std::string Path(std::string_view relative) const {
     return place_->Path(relative);
   }
-  // A failure, with strerror's reason where the disk gives that. A
-  // system's backend may add the usual cure on a second line; its own
-  // suite checks that.
-  void ExpectFailure(const Status& status, const char* posixReason) {
+  // A failure of `kind`, which every disk gives alike, with strerror's
+  // reason where the disk gives that. A system's backend may add the usual
+  // cure on a second line; its own suite checks that.
+  void ExpectFailure(const Status& status, FailureKind kind,
+                     const char* posixReason) {
     ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.kind(), kind) << status.text();
     const std::string reason =
         status.text().substr(0, status.text().find('\n'));
     if (place_->posixReasons())
@@ -264,7 +268,8 @@ TEST_P(DiskConformanceTest, EveryComponentIsFoundIgnoringLetterCase) {
       EXPECT_TRUE(disk().Stamp(path, stamp));
       EXPECT_EQ(disk().List(path), (std::vector<Entry>{{c.name, kFile}}));
     } else {
-      ExpectFailure(disk().Read(path, bytes), "No such file or directory");
+      ExpectFailure(disk().Read(path, bytes), FailureKind::kNotFound,
+                    "No such file or directory");
       EXPECT_FALSE(disk().Exists(path));
       EXPECT_FALSE(disk().CanRead(path));
       EXPECT_FALSE(disk().Stamp(path, stamp));
@@ -340,7 +345,8 @@ TEST_P(DiskConformanceTest, ADeviceIsListedButNeverRead) {
             (std::vector<Entry>{{"a.dp", kFile}, {"pipe.dp", kOther}}));
   const std::string pipe = Path("OBJECTS_DP/PIPE.DP");
   std::string bytes;
-  ExpectFailure(disk().Read(pipe, bytes), "Not a regular file");
+  ExpectFailure(disk().Read(pipe, bytes), FailureKind::kNotAFile,
+                "Not a regular file");
   FileStamp stamp;
   EXPECT_FALSE(disk().Stamp(pipe, stamp));
   EXPECT_FALSE(disk().CanRead(pipe));
@@ -390,14 +396,16 @@ TEST_P(DiskConformanceTest,
   EXPECT_EQ(Listed("objects_dp/*.dp"), (std::vector<Entry>{{"a.dp", kFile}}));
 
   ExpectFailure(disk().Replace(Path("missing/a.dp"), "x"),
-                "No such file or directory");
+                FailureKind::kNotFound, "No such file or directory");
   EXPECT_FALSE(disk().Exists(Path("missing")));
   // A folder is neither replaced nor read.
-  ExpectFailure(disk().Replace(Path("objects_dp"), "x"), "Is a directory");
+  ExpectFailure(disk().Replace(Path("objects_dp"), "x"), FailureKind::kNotAFile,
+                "Is a directory");
   EXPECT_EQ(Listed("objects_dp"),
             (std::vector<Entry>{{"objects_dp", kFolder}}));
   std::string bytes;
-  ExpectFailure(disk().Read(Path("objects_dp"), bytes), "Is a directory");
+  ExpectFailure(disk().Read(Path("objects_dp"), bytes), FailureKind::kNotAFile,
+                "Is a directory");
   EXPECT_FALSE(disk().CanRead(Path("objects_dp")));
   EXPECT_FALSE(disk().Stamp(Path("objects_dp"), after));
 }
@@ -418,13 +426,13 @@ TEST_P(DiskConformanceTest, CopyReplacesTheDestinationWhole) {
   EXPECT_EQ(place_->FileText("source.dp"), "copied");
 
   ExpectFailure(disk().Copy(Path("missing.dp"), Path("backups/a.dp")),
-                "No such file or directory");
+                FailureKind::kNotFound, "No such file or directory");
   ExpectFailure(disk().Copy(Path("backups/folder.dp"), Path("backups/b.dp")),
-                "Is a directory");
+                FailureKind::kNotAFile, "Is a directory");
   ExpectFailure(disk().Copy(Path("source.dp"), Path("backups/folder.dp")),
-                "Is a directory");
+                FailureKind::kNotAFile, "Is a directory");
   ExpectFailure(disk().Copy(Path("source.dp"), Path("missing/a.dp")),
-                "No such file or directory");
+                FailureKind::kNotFound, "No such file or directory");
   EXPECT_EQ(place_->Names("backups"),
             (std::vector<std::string>{"a.dp", "folder.dp", "new.dp"}));
   EXPECT_EQ(Listed("backups/folder.dp"),
@@ -440,11 +448,15 @@ TEST_P(DiskConformanceTest, AReadOnlyFileIsNeitherReplacedNorCopiedOver) {
   if (!place_->MakeReadOnly("objects_dp/locked.dp"))
     GTEST_SKIP() << "this user cannot make a file read-only for itself";
   const std::string locked = Path("objects_dp/locked.dp");
-  ExpectFailure(disk().Replace(locked, "new"), "Permission denied");
-  ExpectFailure(disk().Replace(locked, "old"), "Permission denied");
+  ExpectFailure(disk().Replace(locked, "new"), FailureKind::kAccessDenied,
+                "Permission denied");
+  ExpectFailure(disk().Replace(locked, "old"), FailureKind::kAccessDenied,
+                "Permission denied");
   const std::string read = "old";
-  ExpectFailure(disk().Replace(locked, "old", &read), "Permission denied");
-  ExpectFailure(disk().Copy(Path("source.dp"), locked), "Permission denied");
+  ExpectFailure(disk().Replace(locked, "old", &read),
+                FailureKind::kAccessDenied, "Permission denied");
+  ExpectFailure(disk().Copy(Path("source.dp"), locked),
+                FailureKind::kAccessDenied, "Permission denied");
   EXPECT_EQ(place_->FileText("objects_dp/locked.dp"), "old");
   EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"locked.dp"});
 }
@@ -454,8 +466,9 @@ TEST_P(DiskConformanceTest, RemoveDeletesFilesAndNeverAFolder) {
   place_->MakeFolder("backups/objects_dp");
   ASSERT_TRUE(disk().Remove(Path("BACKUPS/A.DP")).ok());
   EXPECT_FALSE(disk().Exists(Path("backups/a.dp")));
-  ExpectFailure(disk().Remove(Path("backups/objects_dp")), "Permission denied");
-  ExpectFailure(disk().Remove(Path("backups/a.dp")),
+  ExpectFailure(disk().Remove(Path("backups/objects_dp")),
+                FailureKind::kNotAFile, "Permission denied");
+  ExpectFailure(disk().Remove(Path("backups/a.dp")), FailureKind::kNotFound,
                 "No such file or directory");
   EXPECT_EQ(place_->Names("backups"), std::vector<std::string>{"objects_dp"});
 }
@@ -474,7 +487,7 @@ TEST_P(DiskConformanceTest, MakeFolderSucceedsWhereTheNameExists) {
             (std::vector<std::string>{"Backups", "tolvex.ini"}));
   EXPECT_EQ(place_->FileText("tolvex/tolvex.ini"), "[MAIN]");
   ExpectFailure(disk().MakeFolder(Path("missing/backups")),
-                "No such file or directory");
+                FailureKind::kNotFound, "No such file or directory");
 }
 
 // ---- Batches ----------------------------------------------------------------
@@ -623,20 +636,17 @@ TEST_P(DiskConformanceTest, LocksConflictExclusiveAgainstAnyShared) {
     SCOPED_TRACE(testing::Message() << "held " << static_cast<int>(c.held)
                                     << ", asked " << static_cast<int>(c.asked));
     std::unique_ptr<platform::HeldLock> first, second;
-    bool busy = true;
-    ASSERT_TRUE(disk().Lock(lock, c.held, LockWait::kNo, first, busy).ok());
-    EXPECT_FALSE(busy);
+    ASSERT_TRUE(disk().Lock(lock, c.held, LockWait::kNo, first).ok());
     ASSERT_NE(first, nullptr);
     // Spelled in another case, as a work folder found on Windows may be.
-    const Status asked = disk().Lock(Path("TOLVEX/Tolvex.LCK"), c.asked,
-                                     LockWait::kNo, second, busy);
-    EXPECT_EQ(asked.ok(), !c.busy);
-    EXPECT_EQ(busy, c.busy);
+    const Status asked =
+        disk().Lock(Path("TOLVEX/Tolvex.LCK"), c.asked, LockWait::kNo, second);
+    EXPECT_EQ(asked.kind(), c.busy ? platform::FailureKind::kBusy
+                                   : platform::FailureKind::kNone);
     EXPECT_EQ(second == nullptr, c.busy);
     first.reset();
     second.reset();
-    ASSERT_TRUE(disk().Lock(lock, c.asked, LockWait::kNo, second, busy).ok());
-    EXPECT_FALSE(busy);
+    ASSERT_TRUE(disk().Lock(lock, c.asked, LockWait::kNo, second).ok());
   }
 }
 
@@ -649,30 +659,28 @@ TEST_P(DiskConformanceTest, ALockFileIsMadeOnlyForAnExclusiveLock) {
   using platform::LockWait;
   place_->MakeFolder("tolvex");
   std::unique_ptr<platform::HeldLock> held;
-  bool busy = true;
   ASSERT_TRUE(disk()
                   .Lock(Path("tolvex/tolvex.lck"), LockMode::kShared,
-                        LockWait::kNo, held, busy)
+                        LockWait::kNo, held)
                   .ok());
   EXPECT_NE(held, nullptr);
   EXPECT_EQ(place_->Names("tolvex"), std::vector<std::string>{});
   held.reset();
 
-  ExpectFailure(disk().Lock(Path("missing/tolvex.lck"), LockMode::kExclusive,
-                            LockWait::kNo, held, busy),
+  const Status missing = disk().Lock(Path("missing/tolvex.lck"),
+                                     LockMode::kExclusive, LockWait::kNo, held);
+  ExpectFailure(missing, platform::FailureKind::kNotFound,
                 "No such file or directory");
-  EXPECT_FALSE(busy);
   EXPECT_EQ(held, nullptr);
   place_->MakeFolder("tolvex/folder.lck");
-  EXPECT_FALSE(disk()
-                   .Lock(Path("tolvex/folder.lck"), LockMode::kExclusive,
-                         LockWait::kNo, held, busy)
-                   .ok());
-  EXPECT_FALSE(busy);
+  const Status folder = disk().Lock(Path("tolvex/folder.lck"),
+                                    LockMode::kExclusive, LockWait::kNo, held);
+  EXPECT_FALSE(folder.ok());
+  EXPECT_NE(folder.kind(), platform::FailureKind::kBusy);
 
   ASSERT_TRUE(disk()
                   .Lock(Path("tolvex/tolvex.lck"), LockMode::kExclusive,
-                        LockWait::kNo, held, busy)
+                        LockWait::kNo, held)
                   .ok());
   for (const char* pattern :
        {"tolvex/*.dp", "tolvex/*.", "tolvex/~tolvex-*.tmp"}) {

@@ -18,10 +18,13 @@ using testing_support::kInjectedFault;
 using testing_support::MemoryDisk;
 
 // One call of each kind, in a fixed order, on a disk holding "a.dp" in a
-// folder "f"; the Statuses' texts ("" when ok), or for the other calls
-// "true", "false" or the number of entries listed.
+// folder "f"; the Statuses' texts and kinds ("" when ok), or for the other
+// calls "true", "false" or the number of entries listed.
 std::vector<std::string> CallEach(platform::Disk& disk) {
-  auto text = [](const platform::Status& s) { return s.text(); };
+  auto text = [](const platform::Status& s) {
+    return s.ok() ? std::string()
+                  : s.text() + " [" + platform::FailureKindName(s.kind()) + "]";
+  };
   std::string bytes;
   platform::FileStamp stamp;
   return {std::to_string(disk.List("f\\*.dp").size()),
@@ -66,8 +69,10 @@ TEST(FaultDiskTest, RecordsEveryCallAndFailsOnlyThoseChosen) {
     std::vector<std::string> results = CallEach(failing);
     std::vector<std::string> wanted = ok;
     const bool status = wanted[n - 1].empty();
-    wanted[n - 1] = status ? kInjectedFault : n == 1 ? "0" : "false";
-    if (n == 7) wanted[7] = "No such file or directory";  // no copy made
+    wanted[n - 1] = status   ? std::string(kInjectedFault) + " [input/output]"
+                    : n == 1 ? "0"
+                             : "false";
+    if (n == 7) wanted[7] = "No such file or directory [not found]";  // no copy
     EXPECT_EQ(results, wanted);
     ASSERT_EQ(failing.calls().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -186,7 +186,8 @@ platform::Status RunOperation(Install& install, Operation operation) {
     case Operation::ReBackup:
       return ReBackup(install);
   }
-  return platform::Status::Failure("no such operation");
+  return platform::Status::Failure(platform::FailureKind::kOther,
+                                   "no such operation");
 }
 
 // Runs the operation as a front end would and expects it to fail: the one

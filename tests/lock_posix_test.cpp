@@ -35,9 +35,8 @@ class LockingChild {
       ::close(pipeEnds[0]);
       auto disk = platform::NewSystemDisk();
       std::unique_ptr<HeldLock> held;
-      bool busy = false;
       const char said =
-          disk->Lock(path, mode, LockWait::kNo, held, busy).ok() ? 'y' : 'n';
+          disk->Lock(path, mode, LockWait::kNo, held).ok() ? 'y' : 'n';
       if (::write(pipeEnds[1], &said, 1) != 1) ::_exit(2);
       if (holdMs < 0) {
         for (;;) ::pause();
@@ -76,10 +75,9 @@ class LockingChild {
 bool Locks(platform::Disk& disk, const std::string& path, LockMode mode,
            bool* busy = nullptr) {
   std::unique_ptr<HeldLock> held;
-  bool wasBusy = false;
-  const bool ok = disk.Lock(path, mode, LockWait::kNo, held, wasBusy).ok();
-  if (busy) *busy = wasBusy;
-  return ok && held != nullptr;
+  const platform::Status s = disk.Lock(path, mode, LockWait::kNo, held);
+  if (busy) *busy = s.kind() == platform::FailureKind::kBusy;
+  return s.ok() && held != nullptr;
 }
 
 TEST(PosixLockTest, AKilledHoldersLockIsFreeAtOnce) {
@@ -129,11 +127,8 @@ TEST(PosixLockTest, AWaitEndsWhenTheHolderEnds) {
   LockingChild child(lock, LockMode::kExclusive, 300);
   ASSERT_TRUE(child.locked());
   std::unique_ptr<HeldLock> held;
-  bool busy = true;
   ASSERT_TRUE(
-      disk->Lock(lock, LockMode::kExclusive, LockWait::kUntilFree, held, busy)
-          .ok());
-  EXPECT_FALSE(busy);
+      disk->Lock(lock, LockMode::kExclusive, LockWait::kUntilFree, held).ok());
   EXPECT_GE(std::chrono::steady_clock::now() - start,
             std::chrono::milliseconds(250));
   child.Reap();

@@ -1,8 +1,8 @@
 // The POSIX backend on a real temporary folder, for what the rules shared by
 // every disk leave out: names that differ only in case, relative paths,
 // symbolic links, a file left alone to the inode, the temporary file of a
-// replacement that fails, paths shown in the POSIX form and the cures that
-// follow a reason.
+// replacement that fails, paths shown in the POSIX form, the cures that
+// follow a reason and the kinds of failure errno codes are.
 #include "platform/posix/posix_disk.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "platform/posix/system_text.h"
 #include "platform/profile_files.h"
 #include "platform/system_disk.h"
+#include "support/failure_kind.h"
 #include "support/folder_contents.h"
 #include "support/locked_file.h"
 #include "support/scratch_folder.h"
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Entry;
 using platform::EntryKind;
+using platform::FailureKind;
 using testing_support::Enumerate;
 using testing_support::FilesIn;
 using testing_support::ScratchFolder;
@@ -338,6 +340,48 @@ TEST(PosixDiskTest, ReasonsWithAUsualCureSayIt) {
                 "that folder");
 }
 
+// Each errno a call of the disk can set is one kind of failure, what the
+// program decides on; the text stays strerror's and the cure's.
+TEST(PosixDiskTest, EachErrorIsClassifiedOnce) {
+  const struct {
+    int error;
+    FailureKind kind;
+  } cases[] = {
+      {ENOENT, FailureKind::kNotFound},
+      {ENOTDIR, FailureKind::kNotFound},
+      {EACCES, FailureKind::kAccessDenied},
+      {EPERM, FailureKind::kReadOnly},
+      {EROFS, FailureKind::kReadOnly},
+      {ENOSPC, FailureKind::kNoSpace},
+      {EDQUOT, FailureKind::kNoSpace},
+      {EISDIR, FailureKind::kNotAFile},
+      {EBUSY, FailureKind::kBusy},
+      {ETXTBSY, FailureKind::kBusy},
+      {EWOULDBLOCK, FailureKind::kBusy},
+      {EBADMSG, FailureKind::kDamaged},
+#ifdef EUCLEAN
+      {EUCLEAN, FailureKind::kDamaged},
+#endif
+      {EIO, FailureKind::kInputOutput},
+      {ENAMETOOLONG, FailureKind::kPathTooLong},
+      {ENOMEM, FailureKind::kOutOfMemory},
+      {EINVAL, FailureKind::kOther},
+      {EMFILE, FailureKind::kOther},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    EXPECT_EQ(platform::posix::KindOfError(c.error), c.kind);
+    const platform::Status status = platform::posix::ErrorStatus(c.error);
+    EXPECT_EQ(status.kind(), c.kind);
+    EXPECT_EQ(status.text(), platform::posix::FailureReason(c.error));
+    EXPECT_EQ(status.caption(), "");
+  }
+  // The cause, not the code shown, says what went wrong.
+  const platform::Status folder = platform::posix::ErrorStatus(EACCES, EISDIR);
+  EXPECT_EQ(folder.kind(), FailureKind::kNotAFile);
+  EXPECT_EQ(folder.text(), platform::posix::FailureReason(EACCES, EISDIR));
+}
+
 TEST(PosixDiskTest, FailuresOnTheDiskCarryTheirCure) {
   ScratchFolder scratch;
   scratch.MakeFolder("objects_dp/bunker.dp");
@@ -365,6 +409,7 @@ TEST(PosixDiskTest, FailuresOnTheDiskCarryTheirCure) {
     ASSERT_FALSE(c.status.ok());
     EXPECT_TRUE(c.status.text().starts_with(c.reason + "\n" + c.cure))
         << c.status.text();
+    EXPECT_EQ(c.status.kind(), FailureKind::kNotAFile);
   }
 
   testing_support::LockedFile lock(scratch.path() / "objects_dp/flak.dp");
@@ -377,6 +422,9 @@ TEST(PosixDiskTest, FailuresOnTheDiskCarryTheirCure) {
   EXPECT_NE(refused.text().find(::geteuid() == 0 ? "chattr -i" : "chmod u+w"),
             std::string::npos)
       << refused.text();
+  // An immutable file for root, one without write permission for others.
+  EXPECT_EQ(refused.kind(), ::geteuid() == 0 ? FailureKind::kReadOnly
+                                             : FailureKind::kAccessDenied);
   EXPECT_EQ(scratch.Read("objects_dp/flak.dp"), "old");
 }
 

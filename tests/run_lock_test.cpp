@@ -44,11 +44,9 @@ std::string LockPath(TestGame& game) {
 std::unique_ptr<platform::HeldLock> HoldElsewhere(TestGame& game,
                                                   platform::LockMode mode) {
   std::unique_ptr<platform::HeldLock> held;
-  bool busy = false;
-  EXPECT_TRUE(
-      game.disk()
-          .Lock(LockPath(game), mode, platform::LockWait::kNo, held, busy)
-          .ok());
+  EXPECT_TRUE(game.disk()
+                  .Lock(LockPath(game), mode, platform::LockWait::kNo, held)
+                  .ok());
   return held;
 }
 
@@ -155,10 +153,9 @@ TEST(RunLockHoldingTest, EveryWriteHappensUnderTheLockAndNoneBetween) {
   memory.OnEveryStep([&] {
     ++steps;
     std::unique_ptr<platform::HeldLock> probe;
-    bool busy = false;
     if (memory
             .Lock(LockPath(game), platform::LockMode::kShared,
-                  platform::LockWait::kNo, probe, busy)
+                  platform::LockWait::kNo, probe)
             .ok())
       ++free;
   });

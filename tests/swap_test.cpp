@@ -16,7 +16,9 @@
 
 #include "install/layout.h"
 #include "platform/status.h"
+#include "profiles/backup.h"
 #include "support/disk_calls.h"
+#include "support/failure_kind.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 
@@ -522,6 +524,65 @@ TEST(SwapTest, FailedReadsWritesAndDeletesAreFailures) {
     EXPECT_EQ(after["tolvex/tolvex.ini"], c.recorded
                                               ? StateFile(4, *c.recorded)
                                               : before["tolvex/tolvex.ini"]);
+  }
+}
+
+// A file to delete that is gone is fine, whatever else the disk says; one
+// whose delete failed otherwise is a failure of that kind, even when the
+// disk no longer shows the file: the failure's kind decides, not a second
+// look. The swap deletes a profile's companion, the re-backup the state
+// file.
+TEST(SwapTest, ADeleteFailsUnlessTheFileWasGone) {
+  using platform::FailureKind;
+  using testing_support::DiskOp;
+  struct Case {
+    const char* file;  // the file deleted, from the game folder
+    bool gone;  // removed just before the delete; else the delete fails and
+                // the file is no longer seen
+    const char* message;  // "" for none; {W} stands for the work folder
+  } cases[] = {
+      {"objects_dp/bunker.cdp", true, ""},
+      {"objects_dp/bunker.cdp", false,
+       "Could not delete {W}\\..\\objects_dp\\bunker.cdp"},
+      {"tolvex/tolvex.ini", true, ""},
+      {"tolvex/tolvex.ini", false, "Could not delete {W}\\tolvex.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.gone ? ", gone" : ", failing"));
+    InstallFixture install;
+    BackUp(install, Cfs2Install());
+    install.Write("objects_dp/bunker.cdp", "companion");
+    testing_support::FaultDisk disk(install.systemDisk());
+    install.UseDisk(disk);
+    const auto isFile = [&c](const std::string& path) {
+      return testing_support::PathEndsWith(path, c.file);
+    };
+    if (c.gone) {
+      disk.FailWhen(DiskOp::kRemove, [&](const std::string& path) {
+        if (isFile(path)) install.Remove(c.file);
+        return false;
+      });
+    } else {
+      disk.FailWhen(DiskOp::kRemove, isFile);
+      disk.FailWhen(DiskOp::kExists, isFile);
+    }
+    platform::Status result;
+    if (std::string(c.file).ends_with(".cdp")) {
+      install.Swap(AxisFriendly);
+      if (!install.recorder.messages.empty())
+        result = install.recorder.messages[0].failure;
+    } else {
+      result = ForgetBackup(install.install());
+    }
+    if (!*c.message) {
+      EXPECT_TRUE(result.ok()) << result.text();
+      EXPECT_FALSE(install.Exists(c.file));
+      continue;
+    }
+    EXPECT_EQ(result.text(), install.WithShownPath(c.message) + "\n" +
+                                 testing_support::kInjectedFault);
+    EXPECT_EQ(result.kind(), FailureKind::kInputOutput);
+    EXPECT_TRUE(install.Exists(c.file));
   }
 }
 

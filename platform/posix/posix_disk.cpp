@@ -29,13 +29,13 @@ using posix::Join;
 
 // Why a call failed, as strerror says it ("Permission denied"), and the
 // usual cure on a line of its own.
-Status Fail(int error) { return Status::Failure(posix::FailureReason(error)); }
+Status Fail(int error) { return posix::ErrorStatus(error); }
 
 // A pipe, a device or a socket where a file should be: reading one could
 // wait for ever (a pipe) or never end (/dev/zero). Windows folders hold none.
 Status FailNotAFile(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-  return Status::Failure("Not a regular file");
+  return Status::Failure(FailureKind::kNotAFile, "Not a regular file");
 }
 
 std::string WithSlashes(std::string_view path) {
@@ -237,7 +237,8 @@ Status PosixDisk::WriteTemporary(const std::string& target,
 Status PosixDisk::PutInPlace(const std::string& temporary,
                              const std::string& target) {
   if (renameFault_ && renameFault_(target))
-    return Status::Failure("Input/output error (injected)");
+    return Status::Failure(FailureKind::kInputOutput,
+                           "Input/output error (injected)");
   // A plain rename over the old file. The exchange with the old file and
   // its removal, used before, kept ext4 from writing the new file out at
   // the rename; now its bytes are durable before, so there is nothing left
@@ -491,8 +492,7 @@ Status PosixDisk::Remove(std::string_view path) {
   const std::string resolved = Resolve(path);
   // Files only, as on Windows: a folder is never removed by this call.
   if (::unlink(resolved.c_str()) == 0) return Status();
-  if (errno == EISDIR)
-    return Status::Failure(posix::FailureReason(EACCES, EISDIR));
+  if (errno == EISDIR) return posix::ErrorStatus(EACCES, EISDIR);
   return Fail(errno);
 }
 

@@ -43,7 +43,7 @@ class PosixDisk : public Disk {
   void StageAhead(bool ahead) override { ahead_ = ahead; }
   // In posix_lock.cpp.
   Status Lock(std::string_view path, LockMode mode, LockWait wait,
-              std::unique_ptr<HeldLock>& held, bool& busy) override;
+              std::unique_ptr<HeldLock>& held) override;
 
   // How many barriers (syncfs, or fsync where there is none) and single-file
   // flushes (fdatasync) this disk has made: for the trace test and the

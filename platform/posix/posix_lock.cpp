@@ -66,8 +66,7 @@ int LockDescriptor(int fd, LockMode mode, LockWait wait) {
 }  // namespace
 
 Status PosixDisk::Lock(std::string_view path, LockMode mode, LockWait wait,
-                       std::unique_ptr<HeldLock>& held, bool& busy) {
-  busy = false;
+                       std::unique_ptr<HeldLock>& held) {
   held.reset();
   const std::string resolved = Resolve(path);
   const bool exclusive = mode == LockMode::kExclusive;
@@ -81,18 +80,18 @@ Status PosixDisk::Lock(std::string_view path, LockMode mode, LockWait wait,
       held = std::make_unique<PosixHeldLock>(-1);
       return {};
     }
-    return Status::Failure(posix::FailureReason(error));
+    return posix::ErrorStatus(error);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Status::Failure("Not a regular file");
+    return Status::Failure(FailureKind::kNotAFile, "Not a regular file");
   }
   if (const int error = LockDescriptor(fd, mode, wait); error != 0) {
     ::close(fd);
-    busy = error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
-    return Status::Failure(busy ? "Held by another run"
-                                : posix::FailureReason(error));
+    if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK)
+      return Status::Failure(FailureKind::kBusy, "Held by another run");
+    return posix::ErrorStatus(error);
   }
   held = std::make_unique<PosixHeldLock>(fd);
   return {};

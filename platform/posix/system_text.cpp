@@ -41,6 +41,47 @@ const char* CureFor(int error) {
 
 }  // namespace
 
+FailureKind KindOfError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:  // a file on the way: no such folder
+      return FailureKind::kNotFound;
+    case EACCES:
+      return FailureKind::kAccessDenied;
+    case EPERM:  // an immutable or append-only file, as the cure says
+    case EROFS:
+      return FailureKind::kReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return FailureKind::kNoSpace;
+    case EISDIR:
+      return FailureKind::kNotAFile;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:  // a lock taken without waiting; EWOULDBLOCK on Linux
+    case EDEADLK:
+      return FailureKind::kBusy;
+    case EBADMSG:  // a checksum that does not match (ext4, btrfs)
+#ifdef EUCLEAN
+    case EUCLEAN:  // a file system that needs checking
+#endif
+      return FailureKind::kDamaged;
+    case EIO:
+      return FailureKind::kInputOutput;
+    case ENAMETOOLONG:
+      return FailureKind::kPathTooLong;
+    case ENOMEM:
+      return FailureKind::kOutOfMemory;
+    default:
+      return FailureKind::kOther;
+  }
+}
+
+Status ErrorStatus(int error, int cause) {
+  return Status::Failure(KindOfError(cause != 0 ? cause : error),
+                         FailureReason(error, cause));
+}
+
 std::string FailureReason(int error, int cause) {
   std::string reason = std::strerror(error);
   if (const char* cure = CureFor(cause != 0 ? cause : error)) {

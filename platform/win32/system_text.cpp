@@ -46,6 +46,52 @@ std::string FailureReason(unsigned long code) {
   return WithCure(SystemMessage(code), CureFor(code));
 }
 
+FailureKind KindOfError(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY:  // a file on the way: no such folder
+      return FailureKind::kNotFound;
+    case ERROR_ACCESS_DENIED:  // a read-only file too: Windows says no more
+      return FailureKind::kAccessDenied;
+    case ERROR_WRITE_PROTECT:
+      return FailureKind::kReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailureKind::kNoSpace;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY:
+      return FailureKind::kBusy;
+    case ERROR_FILE_CORRUPT:
+    case ERROR_DISK_CORRUPT:
+      return FailureKind::kDamaged;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+      return FailureKind::kInputOutput;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FailureKind::kPathTooLong;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return FailureKind::kOutOfMemory;
+    default:
+      return FailureKind::kOther;
+  }
+}
+
+Status ErrorStatus(unsigned long code) {
+  return Status::Failure(KindOfError(code), FailureReason(code));
+}
+
+Status FolderInPlaceStatus() {
+  return Status::Failure(FailureKind::kNotAFile, FolderInPlaceReason());
+}
+
 std::string FolderInPlaceReason() {
   return WithCure(SystemMessage(ERROR_ACCESS_DENIED),
                   "A folder stands where the file should be: move or rename "

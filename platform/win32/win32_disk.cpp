@@ -48,15 +48,18 @@ namespace {
 // ---- Errors ---------------------------------------------------------------
 
 // The system's reason, and the usual cure on a line of its own.
-Status Fail(DWORD code) { return Status::Failure(win32::FailureReason(code)); }
+Status Fail(DWORD code) { return win32::ErrorStatus(code); }
 
 // Windows answers "Access is denied" for a folder where a file should be;
 // the cure is not that of a read-only file.
-Status FailFolderInPlace() {
-  return Status::Failure(win32::FolderInPlaceReason());
-}
+Status FailFolderInPlace() { return win32::FolderInPlaceStatus(); }
 
 Status FailLast() { return Fail(::GetLastError()); }
+
+Status InjectedFault() {
+  return Status::Failure(FailureKind::kInputOutput,
+                         "Input/output error (injected)");
+}
 
 bool AlreadyExists(DWORD code) {
   return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
@@ -366,8 +369,7 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
     temporary.MarkMoved();
     return Status();
   }
-  if (RenameFails(target))
-    return Status::Failure("Input/output error (injected)");
+  if (RenameFails(target)) return InjectedFault();
   return MoveOver(temporary, target);
 }
 
@@ -510,6 +512,8 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
     name = TemporaryNameBeside(target);
     if (::CopyFileA(from.c_str(), name.c_str(), TRUE)) break;
     const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && IsFolder(from.c_str()))
+      return FailFolderInPlace();
     if (!AlreadyExists(error) || attempt == 99) return Fail(error);
   }
   TemporaryFile temporary(std::move(name));
@@ -521,8 +525,7 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
   // CopyFileA does not wait for the device: flushed before the move.
   if (Status flushed = FlushWhole(temporary.path()); !flushed.ok())
     return flushed;
-  if (RenameFails(target))
-    return Status::Failure("Input/output error (injected)");
+  if (RenameFails(target)) return InjectedFault();
   return MoveOver(temporary, target);
 }
 
@@ -624,7 +627,7 @@ Status Win32Disk::CommitBatch(std::string* failedPath) {
       const Staged& file = staged_[placed];
       Status moved;
       if (RenameFails(file.target))
-        moved = Status::Failure("Input/output error (injected)");
+        moved = InjectedFault();
       else if (!MoveInPlace(file.temporary.c_str(), file.target,
                             writeThrough[placed]))
         moved = FailLast();

@@ -39,7 +39,7 @@ class Win32Disk : public Disk {
   void StageAhead(bool ahead) override { ahead_ = ahead; }
   // In win32_lock.cpp.
   Status Lock(std::string_view path, LockMode mode, LockWait wait,
-              std::unique_ptr<HeldLock>& held, bool& busy) override;
+              std::unique_ptr<HeldLock>& held) override;
 
   // For the backend's own tests: asked once a replacement's temporary file
   // is written, with the path it is to replace ("/" separators, as the

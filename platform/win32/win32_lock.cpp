@@ -31,8 +31,7 @@ class Win32HeldLock : public HeldLock {
 }  // namespace
 
 Status Win32Disk::Lock(std::string_view path, LockMode mode, LockWait wait,
-                       std::unique_ptr<HeldLock>& held, bool& busy) {
-  busy = false;
+                       std::unique_ptr<HeldLock>& held) {
   held.reset();
   const bool exclusive = mode == LockMode::kExclusive;
   // Every sharing allowed: the lock is the byte lock below, so that a
@@ -50,7 +49,7 @@ Status Win32Disk::Lock(std::string_view path, LockMode mode, LockWait wait,
       held = std::make_unique<Win32HeldLock>(INVALID_HANDLE_VALUE);
       return {};
     }
-    return Status::Failure(win32::FailureReason(error));
+    return win32::ErrorStatus(error);
   }
   DWORD flags = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (wait == LockWait::kNo) flags |= LOCKFILE_FAIL_IMMEDIATELY;
@@ -58,9 +57,9 @@ Status Win32Disk::Lock(std::string_view path, LockMode mode, LockWait wait,
   if (!::LockFileEx(file, flags, 0, 1, 0, &at)) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(file);
-    busy = error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION;
-    return Status::Failure(busy ? "Held by another run"
-                                : win32::FailureReason(error));
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION)
+      return Status::Failure(FailureKind::kBusy, "Held by another run");
+    return win32::ErrorStatus(error);
   }
   held = std::make_unique<Win32HeldLock>(file);
   return {};

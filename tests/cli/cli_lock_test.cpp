@@ -44,10 +44,9 @@ class OtherRun {
  public:
   OtherRun(const InstallFixture& install, platform::LockMode mode)
       : disk_(platform::NewSystemDisk()) {
-    bool busy = false;
     EXPECT_TRUE(disk_
                     ->Lock((install.work() / kLockFile).string(), mode,
-                           platform::LockWait::kNo, held_, busy)
+                           platform::LockWait::kNo, held_)
                     .ok());
   }
   void End() { held_.reset(); }

@@ -172,8 +172,8 @@ fi
 if main=$(wait_window "$main_title"); then
   shot 2-window
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  # 180 x 85 dialog units.
-  [ "$size" = "270x138" ] || fail "window is $size, not 270x138"
+  # 180 x 85 dialog units, and the line naming the game folder below.
+  [ "$size" = "270x156" ] || fail "window is $size, not 270x156"
   if command -v xprop >/dev/null; then
     icons=$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
     [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "window icons: '$icons'"
@@ -294,6 +294,15 @@ wait_exit || status=$?
 start "$out" -C "$out/missing"
 if error=$(wait_window Error); then
   visible "$main_title" && fail "the window is shown for a missing folder"
+  # A dialog window whose hints allow moving and closing only: no minimize
+  # or maximize button under a window manager.
+  if command -v xprop >/dev/null; then
+    xprop -id "$error" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' ||
+      fail "the message window is not a dialog window"
+    motif=$(xprop -id "$error" _MOTIF_WM_HINTS | sed 's/.*= //')
+    [ "$motif" = "0x3, 0x24, 0x1a, 0x0, 0x0" ] ||
+      fail "the message window's Motif hints are '$motif'"
+  fi
   dismiss "$error" Return
 else
   fail "no message for a missing -C folder"
@@ -370,6 +379,81 @@ else
 fi
 [ "$(cat "$memory" 2>/dev/null)" = "$game" ] ||
   fail "a cancelled choice changed the remembered game folder"
+
+# A game in a Wine prefix is found and offered before the chooser; Enter
+# takes the one proposed, and it is remembered.
+rm -f "$memory"
+found="$HOME/.wine/drive_c/Program Files/Microsoft Games/CFS2"
+mkdir -p "$(dirname "$found")"
+cp -r "$source_dir/examples/cfs2" "$found"
+rm -rf "$found/tolvex"
+start "$HOME"
+if offer=$(wait_window "Choose your game"); then
+  visible "$chooser_title" && fail "the chooser is shown beside the games found"
+  shot 12-games-found
+  keys "$offer" Return
+  if notice=$(wait_window FYI); then
+    dismiss "$notice" Return
+  else
+    fail "no backup notice after taking the game found"
+  fi
+  if main=$(wait_window "$main_title"); then
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear on the game found"
+  fi
+else
+  fail "the game in ~/.wine was not offered"
+fi
+[ -f "$found/tolvex/tolvex.ini" ] || fail "no backup in the game found"
+[ "$(cat "$memory" 2>/dev/null)" = "$found" ] ||
+  fail "the game found is not remembered ($(cat "$memory" 2>&1))"
+
+# "Choose another game..." in the window's menu offers the games again; a
+# cancel opens the window again on the same game.
+start "$HOME"
+if main=$(wait_window "$main_title"); then
+  shot 13-window-names-its-game
+  xdotool mousemove --window "$main" 40 40 click 3
+  sleep 0.5
+  shot 14-menu
+  # About, then Choose another game.
+  xdotool key Down Down Return
+  if offer=$(wait_window "Choose your game"); then
+    keys "$offer" Escape
+    if main=$(wait_window "$main_title"); then
+      quit_with_escape "$main"
+    else
+      fail "a cancelled choice of another game did not bring the window back"
+    fi
+  else
+    fail "Choose another game... offered no games"
+  fi
+else
+  fail "the window did not appear on the remembered game found"
+fi
+[ "$(cat "$memory" 2>/dev/null)" = "$found" ] ||
+  fail "a cancelled choice of another game changed the remembered game"
+
+# Without a display the window cannot start; it says so and points to the
+# command line, before any window or chooser, with status 1.
+nodisplay_out=$( (cd "$install/tolvex" && DISPLAY= WAYLAND_DISPLAY= "$program") 2>&1)
+nodisplay_status=$?
+[ "$nodisplay_status" -eq 1 ] ||
+  fail "without a display the program ended with status $nodisplay_status, not 1"
+case "$nodisplay_out" in
+*"needs a display"*"tolvex-cli"*) ;;
+*) fail "without a display: '$nodisplay_out'" ;;
+esac
+# A display named but not there: FLTK's own words, then the same pointer.
+nodisplay_out=$( (cd "$install/tolvex" && DISPLAY=:987 "$program") 2>&1)
+nodisplay_status=$?
+[ "$nodisplay_status" -eq 1 ] ||
+  fail "with an unreachable display the program ended with status $nodisplay_status, not 1"
+case "$nodisplay_out" in
+*":987"*"tolvex-cli"*) ;;
+*) fail "with an unreachable display: '$nodisplay_out'" ;;
+esac
 
 # The installed PNG icons are the program's own drawings.
 if command -v compare >/dev/null; then

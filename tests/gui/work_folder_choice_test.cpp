@@ -324,6 +324,9 @@ struct ScriptedPlayer {
   std::deque<std::optional<fs::path>> answers;
   std::vector<fs::path> chooserOpenedAt;
   std::vector<std::string> told;
+  // The answer to the games found, and the games each offer showed.
+  GameOffer offerAnswer;
+  std::vector<std::vector<fs::path>> offered;
 
   Player AsPlayer() {
     return {[this](const fs::path& startIn) -> std::optional<fs::path> {
@@ -333,7 +336,11 @@ struct ScriptedPlayer {
               answers.pop_front();
               return answer;
             },
-            [this](const std::string& text) { told.push_back(text); }};
+            [this](const std::string& text) { told.push_back(text); },
+            [this](const std::vector<fs::path>& games) {
+              offered.push_back(games);
+              return offerAnswer;
+            }};
   }
 };
 
@@ -491,6 +498,66 @@ TEST_F(ChooseWorkFolderTest, WithNowhereToRememberItStillAsks) {
             game / "tolvex");
   EXPECT_TRUE(player.told.empty());
   EXPECT_FALSE(fs::exists(scratch.root() / "config"));
+}
+
+// The games found on the machine come before the chooser; what the player
+// answers decides what follows.
+TEST_F(ChooseWorkFolderTest, FoundGamesAreOfferedBeforeTheChooser) {
+  const fs::path cfs2 = scratch.Game("wine/drive_c/CFS2", "CFS2.EXE");
+  const fs::path cfs1 = scratch.Game("wine/drive_c/CFS", "combatfs.exe");
+  const fs::path gone = scratch.Folder("wine/drive_c/Gone");
+  const std::vector<fs::path> found{cfs2, gone, cfs1};
+  using Answer = GameOffer::Answer;
+
+  // Taken: its tolvex folder is made and the game remembered; no chooser.
+  player.offerAnswer = {Answer::kChosen, cfs1};
+  EXPECT_EQ(ChooseWorkFolder(elsewhere, memory, player.AsPlayer(), found),
+            cfs1 / "tolvex");
+  // A folder that no longer holds a game is not offered.
+  EXPECT_EQ(player.offered, (std::vector<std::vector<fs::path>>{{cfs2, cfs1}}));
+  EXPECT_TRUE(player.chooserOpenedAt.empty());
+  EXPECT_EQ(ReadRememberedGameFolder(memory), cfs1);
+
+  // With a game remembered nothing is offered.
+  player.offered.clear();
+  EXPECT_EQ(ChooseWorkFolder(elsewhere, memory, player.AsPlayer(), found),
+            cfs1 / "tolvex");
+  EXPECT_TRUE(player.offered.empty());
+  fs::remove(memory);
+
+  // Another folder: the chooser as before.
+  player.offerAnswer = {Answer::kAnotherFolder, {}};
+  player.answers = {cfs2};
+  EXPECT_EQ(ChooseWorkFolder(elsewhere, memory, player.AsPlayer(), found),
+            cfs2 / "tolvex");
+  EXPECT_EQ(player.chooserOpenedAt.size(), 1u);
+  fs::remove(memory);
+
+  // Cancelled: nothing is made or remembered.
+  player.offerAnswer = {Answer::kCancel, {}};
+  EXPECT_EQ(ChooseWorkFolder(elsewhere, memory, player.AsPlayer(), found),
+            std::nullopt);
+  EXPECT_EQ(player.chooserOpenedAt.size(), 1u);
+  EXPECT_FALSE(fs::exists(memory));
+}
+
+// "Choose another game...": asked whatever is remembered, and the new game
+// remembered in its place.
+TEST_F(ChooseWorkFolderTest, AnotherGameIsAskedForAndRemembered) {
+  const fs::path cfs2 = scratch.Game("wine/drive_c/CFS2");
+  const fs::path cfs1 = scratch.Game("games/CFS", "COMBATFS.EXE");
+  Remember(cfs2);
+  player.offerAnswer = {GameOffer::Answer::kAnotherFolder, {}};
+  player.answers = {cfs1};
+  EXPECT_EQ(ChooseAnotherGame(memory, player.AsPlayer(), {cfs2}),
+            cfs1 / "tolvex");
+  EXPECT_EQ(player.offered.size(), 1u);
+  EXPECT_EQ(ReadRememberedGameFolder(memory), cfs1);
+
+  // Cancelled: the game stays remembered.
+  player.offerAnswer = {GameOffer::Answer::kCancel, {}};
+  EXPECT_EQ(ChooseAnotherGame(memory, player.AsPlayer(), {cfs2}), std::nullopt);
+  EXPECT_EQ(ReadRememberedGameFolder(memory), cfs1);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ expected=(
   /usr/share/bash-completion/completions/tolvex-cli
   /usr/share/doc/tolvex/README.md
   /usr/share/doc/tolvex/idlist.md
+  /usr/share/doc/tolvex/copyright
 )
 for file in "${expected[@]}"; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
@@ -59,6 +60,14 @@ unexpected=$(grep -v '/$' <<<"$contents" | grep -vxF -f <(printf '%s\n' "${expec
 [ -z "$unexpected" ] || fail "the package holds more: $unexpected"
 grep -qi 'idlist\.txt' <<<"$contents" &&
   fail "the package ships an id list: $(grep -i 'idlist\.txt' <<<"$contents")"
+
+# The licence, as Debian keeps it: machine-readable, naming the MIT (Expat)
+# licence of the source tree's LICENSE.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tolvex/copyright 2>/dev/null)
+grep -qx 'License: Expat' <<<"$copyright" ||
+  fail "the copyright file names no Expat (MIT) licence"
+grep -q 'Permission is hereby granted, free of charge' <<<"$copyright" ||
+  fail "the copyright file lacks the licence's text"
 
 # ---- Unpacked into a scratch root --------------------------------------------
 

@@ -85,7 +85,7 @@ bool FaultDisk::CanRead(std::string_view path) {
 }
 
 Status FaultDisk::Read(std::string_view path, std::string& bytes) {
-  if (Record(DiskOp::kRead, path)) return Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kRead, path)) return InjectedFault();
   return disk_.Read(path, bytes);
 }
 
@@ -95,7 +95,7 @@ bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
 
 Status FaultDisk::Replace(std::string_view path, std::string_view bytes,
                           const std::string* current) {
-  if (Record(DiskOp::kReplace, path)) return Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kReplace, path)) return InjectedFault();
   Status status = disk_.Replace(path, bytes, current);
   if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(path);
   return status;
@@ -103,20 +103,19 @@ Status FaultDisk::Replace(std::string_view path, std::string_view bytes,
 
 Status FaultDisk::Copy(std::string_view source, std::string_view destination,
                        const std::string* read) {
-  if (Record(DiskOp::kCopy, destination, source))
-    return Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kCopy, destination, source)) return InjectedFault();
   Status status = disk_.Copy(source, destination, read);
   if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(destination);
   return status;
 }
 
 Status FaultDisk::Remove(std::string_view path) {
-  if (Record(DiskOp::kRemove, path)) return Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kRemove, path)) return InjectedFault();
   return disk_.Remove(path);
 }
 
 Status FaultDisk::MakeFolder(std::string_view path) {
-  if (Record(DiskOp::kMakeFolder, path)) return Status::Failure(kInjectedFault);
+  if (Record(DiskOp::kMakeFolder, path)) return InjectedFault();
   return disk_.MakeFolder(path);
 }
 
@@ -140,7 +139,7 @@ Status FaultDisk::CommitBatch(std::string* failedPath) {
     else
       (void)disk_.CommitBatch(nullptr);
     if (failedPath) *failedPath = first;
-    return Status::Failure(kInjectedFault);
+    return InjectedFault();
   }
   return disk_.CommitBatch(failedPath);
 }

@@ -12,8 +12,13 @@
 
 namespace testing_support {
 
-// The reason an injected failure gives.
+// The reason an injected failure gives, and the failure: a device that
+// failed to read or write.
 inline constexpr const char* kInjectedFault = "Input/output error (injected)";
+inline platform::Status InjectedFault() {
+  return platform::Status::Failure(platform::FailureKind::kInputOutput,
+                                   kInjectedFault);
+}
 
 enum class DiskOp {
   kList,
@@ -49,7 +54,7 @@ class FaultDisk : public platform::Disk {
   explicit FaultDisk(platform::Disk& disk) : disk_(disk) {}
 
   // A failing call does not reach the wrapped disk. One that returns a
-  // Status gives Status::Failure(kInjectedFault); List gives no entries,
+  // Status gives InjectedFault(); List gives no entries,
   // Exists, CanRead and Stamp false: what a folder or file that cannot be
   // read gives. A failing CommitBatch is a first barrier that failed: the
   // wrapped disk's batch is abandoned, nothing is put in place, and the
@@ -70,11 +75,10 @@ class FaultDisk : public platform::Disk {
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { disk_.StageAhead(ahead); }
   // Records a kLock call; a failing one fails as the lock file failing to
-  // open would (not busy), and takes nothing.
+  // open would (of the input/output kind, not busy), and takes nothing.
   platform::Status Lock(std::string_view path, platform::LockMode mode,
                         platform::LockWait wait,
-                        std::unique_ptr<platform::HeldLock>& held,
-                        bool& busy) override;
+                        std::unique_ptr<platform::HeldLock>& held) override;
 
   using PathTest = std::function<bool(const std::string& path)>;
   // Fails every later call of `op` whose path passes `test` (every one

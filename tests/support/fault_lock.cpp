@@ -5,13 +5,10 @@ namespace testing_support {
 
 platform::Status FaultDisk::Lock(std::string_view path, platform::LockMode mode,
                                  platform::LockWait wait,
-                                 std::unique_ptr<platform::HeldLock>& held,
-                                 bool& busy) {
-  busy = false;
+                                 std::unique_ptr<platform::HeldLock>& held) {
   held.reset();
-  if (Record(DiskOp::kLock, path))
-    return platform::Status::Failure(kInjectedFault);
-  return disk_.Lock(path, mode, wait, held, busy);
+  if (Record(DiskOp::kLock, path)) return InjectedFault();
+  return disk_.Lock(path, mode, wait, held);
 }
 
 }  // namespace testing_support

@@ -21,6 +21,19 @@ constexpr const char* kIsADirectory = "Is a directory";
 constexpr const char* kPermissionDenied = "Permission denied";
 constexpr const char* kNotARegularFile = "Not a regular file";
 
+// The failures, of the kinds the POSIX backend gives for them. Every reason
+// of a missing folder on the way (MissingFolder) is one of a path not found.
+Status NotFound(const std::string& reason) {
+  return Status::Failure(platform::FailureKind::kNotFound, reason);
+}
+Status NotAFile(const char* reason) {
+  return Status::Failure(platform::FailureKind::kNotAFile, reason);
+}
+Status AccessDenied() {
+  return Status::Failure(platform::FailureKind::kAccessDenied,
+                         kPermissionDenied);
+}
+
 // The components of `path` as spelled, "." and ".." steps taken.
 std::vector<std::string> Components(std::string_view path) {
   std::vector<std::string> components;
@@ -202,10 +215,10 @@ Status MemoryDisk::Read(std::string_view path, std::string& bytes) {
   const Node* node = Find(ReadKey(path));
   if (!node) {
     const std::string reason = MissingFolder(at);
-    return Status::Failure(reason.empty() ? kNoSuchFile : reason);
+    return NotFound(reason.empty() ? kNoSuchFile : reason);
   }
-  if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
-  if (node->kind == EntryKind::kOther) return Status::Failure(kNotARegularFile);
+  if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
+  if (node->kind == EntryKind::kOther) return NotAFile(kNotARegularFile);
   bytes = node->bytes;
   return Status();
 }
@@ -223,12 +236,12 @@ Status MemoryDisk::Replace(std::string_view path, std::string_view bytes,
   const Resolved at = Resolve(path);
   const Staged* earlier = StagedFor(at);
   if (Node* node = Find(at.key)) {
-    if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
-    if (node->readOnly) return Status::Failure(kPermissionDenied);
+    if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
+    if (node->readOnly) return AccessDenied();
     if (!earlier && node->kind == EntryKind::kFile && node->bytes == bytes)
       return Status();
   } else if (std::string reason = MissingFolder(at); !reason.empty()) {
-    return Status::Failure(reason);
+    return NotFound(reason);
   }
   // Compared with what the batch will put there.
   if (earlier && nodes_.at(earlier->temporary).bytes == bytes) return Status();
@@ -243,10 +256,10 @@ Status MemoryDisk::Copy(std::string_view source, std::string_view destination,
   const bool sourceReadOnly = Find(ReadKey(source))->readOnly;
   const Resolved at = Resolve(destination);
   if (Node* node = Find(at.key)) {
-    if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
-    if (node->readOnly) return Status::Failure(kPermissionDenied);
+    if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
+    if (node->readOnly) return AccessDenied();
   } else if (std::string reason = MissingFolder(at); !reason.empty()) {
-    return Status::Failure(reason);
+    return NotFound(reason);
   }
   // A new copy takes the source's permissions, read-only included.
   return PutFile(destination, at, std::move(bytes), sourceReadOnly);
@@ -292,13 +305,13 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
 
 Status MemoryDisk::Rename(const std::string& temporary, const Resolved& at) {
   auto moved = nodes_.find(temporary);
-  if (moved == nodes_.end()) return Status::Failure(kNoSuchFile);
+  if (moved == nodes_.end()) return NotFound(kNoSuchFile);
   if (std::string reason = MissingFolder(at); !reason.empty())
-    return Status::Failure(reason);
+    return NotFound(reason);
   Node file = std::move(moved->second);
   nodes_.erase(moved);
   if (Node* node = Find(at.key)) {
-    if (node->kind == EntryKind::kFolder) return Status::Failure(kIsADirectory);
+    if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
     file.name = node->name;  // the name keeps its spelling
     *node = std::move(file);
   } else {
@@ -313,10 +326,10 @@ Status MemoryDisk::Remove(std::string_view path) {
   const Node* node = Find(at.key);
   if (!node) {
     const std::string reason = MissingFolder(at);
-    return Status::Failure(reason.empty() ? kNoSuchFile : reason);
+    return NotFound(reason.empty() ? kNoSuchFile : reason);
   }
   if (node->kind == EntryKind::kFolder)
-    return Status::Failure(kPermissionDenied);
+    return NotAFile(kPermissionDenied);  // refused as the backends refuse it
   nodes_.erase(at.key);
   Step();
   return Status();
@@ -326,7 +339,7 @@ Status MemoryDisk::MakeFolder(std::string_view path) {
   const Resolved at = Resolve(path);
   if (Find(at.key)) return Status();
   if (std::string reason = MissingFolder(at); !reason.empty())
-    return Status::Failure(reason);
+    return NotFound(reason);
   Put(at, EntryKind::kFolder);
   Step();
   return Status();

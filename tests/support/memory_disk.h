@@ -59,8 +59,7 @@ class MemoryDisk : public platform::Disk {
   // that process ending. See memory_lock.cpp.
   platform::Status Lock(std::string_view path, platform::LockMode mode,
                         platform::LockWait wait,
-                        std::unique_ptr<platform::HeldLock>& held,
-                        bool& busy) override;
+                        std::unique_ptr<platform::HeldLock>& held) override;
   // Called while Lock waits for a lock held elsewhere, as the other holder's
   // run going on; a wait it does not end fails, as a wait for ever would.
   void WhileWaitingForLock(std::function<void()> other) {

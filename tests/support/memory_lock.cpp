@@ -41,26 +41,26 @@ class MemoryHeldLock : public platform::HeldLock {
 platform::Status MemoryDisk::Lock(std::string_view path,
                                   platform::LockMode mode,
                                   platform::LockWait wait,
-                                  std::unique_ptr<platform::HeldLock>& held,
-                                  bool& busy) {
-  busy = false;
+                                  std::unique_ptr<platform::HeldLock>& held) {
   held.reset();
   if (!locks_) locks_ = std::make_shared<LockTable>();
   const Resolved at = Resolve(path);
   if (mode == platform::LockMode::kExclusive) {
     // The backends make the lock file: its folder must be there.
     if (const std::string reason = MissingFolder(at); !reason.empty())
-      return platform::Status::Failure(reason);
+      return platform::Status::Failure(platform::FailureKind::kNotFound,
+                                       reason);
     if (const Node* node = Find(at.key);
         node && node->kind == platform::EntryKind::kFolder)
-      return platform::Status::Failure("Is a directory");
+      return platform::Status::Failure(platform::FailureKind::kNotAFile,
+                                       "Is a directory");
   }
   if (!locks_->Free(at.key, mode) && wait == platform::LockWait::kUntilFree &&
       whileWaitingForLock_)
     whileWaitingForLock_();
   if (!locks_->Free(at.key, mode)) {
-    busy = true;
     return platform::Status::Failure(
+        platform::FailureKind::kBusy,
         wait == platform::LockWait::kUntilFree
             ? "Resource deadlock avoided (the lock would never be free)"
             : "Resource temporarily unavailable");

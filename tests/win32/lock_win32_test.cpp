@@ -36,9 +36,7 @@ TEST(Win32LockChild, HoldsTheLockUntilEnded) {
   if (!lock || !ready) GTEST_SKIP() << "the other process of Win32LockTest";
   auto disk = platform::NewSystemDisk();
   std::unique_ptr<HeldLock> held;
-  bool busy = false;
-  ASSERT_TRUE(
-      disk->Lock(lock, LockMode::kExclusive, LockWait::kNo, held, busy).ok());
+  ASSERT_TRUE(disk->Lock(lock, LockMode::kExclusive, LockWait::kNo, held).ok());
   ::CloseHandle(::CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   for (;;) ::Sleep(1000);
@@ -71,7 +69,9 @@ HANDLE StartHolder(const std::string& lock, const std::string& ready) {
 bool Locks(platform::Disk& disk, const std::string& path, LockMode mode,
            bool& busy) {
   std::unique_ptr<HeldLock> held;
-  return disk.Lock(path, mode, LockWait::kNo, held, busy).ok() && held;
+  const platform::Status s = disk.Lock(path, mode, LockWait::kNo, held);
+  busy = s.kind() == platform::FailureKind::kBusy;
+  return s.ok() && held;
 }
 
 TEST(Win32LockTest, AnEndedHoldersLockIsFreeAtOnce) {

@@ -1,7 +1,7 @@
 // The Windows backend on a real temporary folder, for what the rules shared
 // by every disk leave out: the system's reasons, the temporary file of a
-// replacement that fails, and what Windows adds (sharing, read-only files,
-// stamps).
+// replacement that fails, what Windows adds (sharing, read-only files,
+// stamps) and the kinds of failure GetLastError codes are.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -18,11 +18,13 @@
 #include "platform/profile_files.h"
 #include "platform/system_disk.h"
 #include "platform/win32/system_text.h"
+#include "support/failure_kind.h"
 #include "support/folder_contents.h"
 #include "support/scratch_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
+using platform::FailureKind;
 using platform::Win32Disk;
 using testing_support::FilesIn;
 using testing_support::ScratchFolder;
@@ -109,6 +111,47 @@ TEST(Win32DiskTest, ReasonsWithAUsualCureSayIt) {
   EXPECT_EQ(platform::DisplayPath(formed), formed);
 }
 
+// Each code a call of the disk can leave in GetLastError is one kind of
+// failure, what the program decides on; the text stays the system's and the
+// cure's.
+TEST(Win32DiskTest, EachErrorIsClassifiedOnce) {
+  const struct {
+    DWORD code;
+    FailureKind kind;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, FailureKind::kNotFound},
+      {ERROR_PATH_NOT_FOUND, FailureKind::kNotFound},
+      {ERROR_INVALID_DRIVE, FailureKind::kNotFound},
+      {ERROR_ACCESS_DENIED, FailureKind::kAccessDenied},
+      {ERROR_WRITE_PROTECT, FailureKind::kReadOnly},
+      {ERROR_DISK_FULL, FailureKind::kNoSpace},
+      {ERROR_HANDLE_DISK_FULL, FailureKind::kNoSpace},
+      {ERROR_SHARING_VIOLATION, FailureKind::kBusy},
+      {ERROR_LOCK_VIOLATION, FailureKind::kBusy},
+      {ERROR_FILE_CORRUPT, FailureKind::kDamaged},
+      {ERROR_DISK_CORRUPT, FailureKind::kDamaged},
+      {ERROR_CRC, FailureKind::kInputOutput},
+      {ERROR_IO_DEVICE, FailureKind::kInputOutput},
+      {ERROR_FILENAME_EXCED_RANGE, FailureKind::kPathTooLong},
+      {ERROR_NOT_ENOUGH_MEMORY, FailureKind::kOutOfMemory},
+      {ERROR_INVALID_PARAMETER, FailureKind::kOther},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(platform::win32::KindOfError(c.code), c.kind);
+    const platform::Status status = platform::win32::ErrorStatus(c.code);
+    EXPECT_EQ(status.kind(), c.kind);
+    EXPECT_EQ(status.text(), platform::win32::FailureReason(c.code));
+    EXPECT_EQ(status.caption(), "");
+  }
+  // Windows says "Access is denied" for a folder where a file should be;
+  // the backend, which knows, says which kind it is.
+  EXPECT_EQ(platform::win32::FolderInPlaceStatus().kind(),
+            FailureKind::kNotAFile);
+  EXPECT_EQ(platform::win32::FolderInPlaceStatus().text(),
+            platform::win32::FolderInPlaceReason());
+}
+
 TEST(Win32DiskTest, AFailedMoveLeavesTheFileAndNoTemporaryFile) {
   for (const bool copy : {false, true}) {
     SCOPED_TRACE(copy ? "copy" : "replace");
@@ -127,6 +170,7 @@ TEST(Win32DiskTest, AFailedMoveLeavesTheFileAndNoTemporaryFile) {
              : disk.Replace(target, "new");
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.text(), "Input/output error (injected)");
+    EXPECT_EQ(status.kind(), FailureKind::kInputOutput);
     // The hook sees "/" separators, as with the POSIX backend.
     EXPECT_TRUE(seen.ends_with("/objects_dp/a.dp")) << seen;
     EXPECT_EQ(scratch.Read("objects_dp/a.dp"), "old");

@@ -172,4 +172,21 @@ done
 kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
 app=""
 [ "$(setting LAST_SAVE)" = 4 ] || fail "quitting changed the state file"
+
+step "started from another folder, as a shortcut whose Start in is elsewhere"
+# The program in its place in the game; the current folder holds no game.
+cp "$exe" "$work/tolvex.exe"
+(cd "$scratch" && exec "${emulator[@]}" "$work/tolvex.exe") >>"$shots/wine.log" 2>&1 &
+app=$!
+dialog=$(find_window "Tolvex for CFS1/CFS2")
+[ -z "$(xdotool search --onlyvisible --name '^Error$')" ] ||
+  fail "started from another folder, it showed an error"
+shot 7-started-elsewhere
+press "$dialog" Escape
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
+app=""
 echo "PASS (screenshots in $shots)"

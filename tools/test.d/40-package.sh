@@ -14,9 +14,9 @@ need_build_packages libfltk1.3-dev dpkg-dev desktop-file-utils man-db
 # overlapping copy (-Wrestrict), a false alarm that -Werror would stop on.
 build=build/package
 say "Configuring and building the release programs ($build)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_WERROR=ON >/dev/null
-cmake --build "$build"
+# The package preset, as the README has players build it.
+cmake --preset package -DTOLVEX_WERROR=ON >/dev/null
+cmake --build --preset package
 
 say "Making the package (cpack)"
 rm -f "$build"/tolvex_*.deb

@@ -4,9 +4,15 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
+// Xlib, which fl_draw.H brings, defines Status as a macro; the program's own
+// Status is a class.
+#undef Status
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "ui/dialog_template.h"
 #include "ui/fltk/dialog_keyboard.h"
@@ -14,6 +20,15 @@
 #include "ui/profile_tool_dlg.h"
 
 namespace fltk_ui {
+namespace {
+
+// The line below the dialog's controls that names the game folder.
+constexpr int kGameFolderHeight = 18;
+// The menu's own command, beside the dialog's About (0x0010).
+constexpr unsigned kChooseAnotherGame = 0x0020;
+constexpr const char* kChooseAnotherGameText = "Choose another game...";
+
+}  // namespace
 
 // Adds what the window manager's system menu, the framework's F1 and the
 // dialog manager give a Windows dialog: a right-click menu, the help key and
@@ -46,9 +61,15 @@ class FltkDialogView::MainWindow : public Fl_Double_Window {
 FltkDialogView::FltkDialogView() {
   Fl_Group* previous = Fl_Group::current();
   Fl_Group::current(nullptr);
-  window_ = std::make_unique<MainWindow>(*this, DialogPixels(ui::kMainDialog),
-                                         ui::kMainDialog.caption);
+  PixelBox size = DialogPixels(ui::kMainDialog);
+  const int dialogHeight = size.height;
+  size.height += kGameFolderHeight;
+  window_ = std::make_unique<MainWindow>(*this, size, ui::kMainDialog.caption);
   controls_ = BuildControls(ui::kMainDialog, icon_, OnButton, this);
+  gameFolder_ = new Fl_Box(FL_THIN_UP_BOX, 0, dialogHeight, size.width,
+                           kGameFolderHeight, nullptr);
+  gameFolder_->labelsize(kFontSize);
+  gameFolder_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   window_->end();
   window_->callback(OnClose, this);
   // The template's position: the top left corner of the screen.
@@ -122,6 +143,31 @@ void FltkDialogView::EndDialog(int result) {
 void FltkDialogView::RunAboutBox() { RunAboutWindow(window_.get(), icon_); }
 
 Fl_Window* FltkDialogView::window() const { return window_.get(); }
+
+void FltkDialogView::ShowGameFolder(const std::string& folder) {
+  // The home folder as "~"; the whole path in the tooltip.
+  std::string shown = folder;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') {
+    const std::string prefix = std::string(home) + "/";
+    if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
+  }
+  gameFolderTooltip_ = "Game: " + shown;
+  // A long path loses its first folders ("Game: .../Microsoft Games/CFS2")
+  // until it fits the line.
+  fl_font(FL_HELVETICA, kFontSize);
+  const double room = gameFolder_->w() - 8;
+  gameFolderText_ = gameFolderTooltip_;
+  std::string rest = shown;
+  while (fl_width(gameFolderText_.c_str()) > room) {
+    const std::size_t slash = rest.find('/', 1);
+    if (slash == std::string::npos) break;
+    rest = rest.substr(slash + 1);
+    gameFolderText_ = "Game: .../" + rest;
+  }
+  gameFolder_->label(gameFolderText_.c_str());
+  gameFolder_->tooltip(gameFolderTooltip_.c_str());
+}
 
 void FltkDialogView::OnButton(Fl_Widget* widget, void* view) {
   auto* self = static_cast<FltkDialogView*>(view);
@@ -200,12 +246,27 @@ bool FltkDialogView::OnDialogKey() {
 }
 
 void FltkDialogView::ShowContextMenu() {
-  if (dialog_ == nullptr || menu_.size() < 2) return;
+  if (dialog_ == nullptr) return;
+  // The dialog's items, then the window's own below a divider.
+  std::vector<Fl_Menu_Item> items(menu_.begin(), menu_.end() - 1);
+  if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
+  Fl_Menu_Item another{};
+  another.text = kChooseAnotherGameText;
+  another.user_data_ =
+      reinterpret_cast<void*>(static_cast<std::intptr_t>(kChooseAnotherGame));
+  another.labelsize_ = kFontSize + 2;
+  items.push_back(another);
+  items.push_back(Fl_Menu_Item{});
   const Fl_Menu_Item* chosen =
-      menu_.front().popup(Fl::event_x(), Fl::event_y());
-  if (chosen != nullptr) {
-    dialog_->OnSysCommand(static_cast<unsigned>(chosen->argument()), 0);
+      items.front().popup(Fl::event_x(), Fl::event_y());
+  if (chosen == nullptr) return;
+  const auto command = static_cast<unsigned>(chosen->argument());
+  if (command == kChooseAnotherGame) {
+    anotherGameChosen_ = true;
+    EndDialog(ui::kIdCancel);
+    return;
   }
+  dialog_->OnSysCommand(command, 0);
 }
 
 int FltkDialogView::IdOf(const Fl_Widget* widget) const {

@@ -2,9 +2,11 @@
 // forwards clicks, keys and the context menu to CProfileToolDlg.
 #pragma once
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Item.H>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/dialog_view.h"
@@ -33,6 +35,13 @@ class FltkDialogView final : public ui::DialogView {
   // The main window, owner of the program's messages.
   Fl_Window* window() const;
 
+  // The game folder the window works on, in a line below the dialog's
+  // controls.
+  void ShowGameFolder(const std::string& folder);
+  // Whether the player chose "Choose another game..." from the menu, which
+  // ends the dialog.
+  bool anotherGameChosen() const { return anotherGameChosen_; }
+
  private:
   class MainWindow;
 
@@ -47,6 +56,9 @@ class FltkDialogView final : public ui::DialogView {
 
   AppIcon icon_;
   std::unique_ptr<MainWindow> window_;
+  Fl_Box* gameFolder_ = nullptr;
+  std::string gameFolderText_, gameFolderTooltip_;
+  bool anotherGameChosen_ = false;
   std::vector<BuiltControl> controls_;
   // The stand-in for the system menu, ended by an empty item as FLTK wants.
   std::vector<Fl_Menu_Item> menu_;

@@ -42,24 +42,36 @@ int main(int argc, char** argv) {
   fltk_ui::StartFolder start =
       fltk_ui::FindStartFolder({argv + 1, argv + argc});
   if (!start.folder) return start.exitStatus;
-  // The work folder as the system names it (links resolved), as the
-  // command line's -C takes it.
-  std::error_code error;
-  const std::filesystem::path workFolder =
-      std::filesystem::canonical(*start.folder, error);
-  if (error) {
-    fltk_ui::ShowStartError("Cannot work in " + start.folder->string() + "\n" +
-                            error.message());
-    return 1;
-  }
+  std::filesystem::path folder = *start.folder;
+  // The dialog on one game at a time; "Choose another game..." ends it and
+  // opens it again on the game chosen (on the same one when the player
+  // cancels).
+  for (;;) {
+    // The work folder as the system names it (links resolved), as the
+    // command line's -C takes it.
+    std::error_code error;
+    const std::filesystem::path workFolder =
+        std::filesystem::canonical(folder, error);
+    if (error) {
+      fltk_ui::ShowStartError("Cannot work in " + folder.string() + "\n" +
+                              error.message());
+      return 1;
+    }
 
-  fltk_ui::FltkDialogView view;
-  FltkMessages messages(view);
-  const auto disk = platform::NewSystemDisk();
-  ProfileTool tool(*disk, messages);
-  CProfileToolApp app(view, tool, workFolder.string());
-  app.InitInstance();
-  // A start that failed ended the dialog with 0; Quit, Escape and the close
-  // box end it with IDCANCEL.
-  return app.dialogResult() == 0 ? 1 : 0;
+    fltk_ui::FltkDialogView view;
+    view.ShowGameFolder(workFolder.parent_path().string());
+    FltkMessages messages(view);
+    const auto disk = platform::NewSystemDisk();
+    ProfileTool tool(*disk, messages);
+    CProfileToolApp app(view, tool, workFolder.string());
+    app.InitInstance();
+    if (!view.anotherGameChosen()) {
+      // A start that failed ended the dialog with 0; Quit, Escape and the
+      // close box end it with IDCANCEL.
+      return app.dialogResult() == 0 ? 1 : 0;
+    }
+    if (std::optional<std::filesystem::path> chosen =
+            fltk_ui::ChooseAnotherWorkFolder())
+      folder = *chosen;
+  }
 }

@@ -2,10 +2,15 @@
 #include "ui/fltk/modal_windows.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace fltk_ui {
 namespace {
@@ -81,6 +86,38 @@ void CentreOver(Fl_Window& window, Fl_Window* owner) {
   window.position(x + (width - window.w()) / 2, y + (height - window.h()) / 2);
 }
 
+// A message box or About box offers neither minimize nor maximize, as on
+// Windows: a dialog window, whose Motif hints allow moving and closing only.
+// FLTK's own hints for a modal window still allow minimizing.
+void MarkAsDialog(Fl_Window& window) {
+#if defined(__linux__) || defined(__unix__)
+  if (fl_display == nullptr || !window.shown()) return;
+  const Window xid = fl_xid(&window);
+  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog =
+      XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // flags: functions and decorations; functions: move (4) and close (32);
+  // decorations: border (2), title (8) and window menu (16).
+  const long hints[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(fl_display);
+#else
+  (void)window;
+#endif
+}
+
+// Runs `window` modally until it is hidden.
+void RunDialogWindow(Fl_Window& window) {
+  window.set_modal();
+  window.show();
+  MarkAsDialog(window);
+  while (window.shown()) Fl::wait();
+}
+
 }  // namespace
 
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
@@ -112,7 +149,85 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
   Fl_Group::current(previous);
 
   CentreOver(window, owner);
-  RunModalWindow(window);
+  RunDialogWindow(window);
+}
+
+GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games) {
+  // Each game as the player knows it: the home folder as "~". The window is
+  // as wide as the longest, within the screen.
+  std::vector<std::string> shown;
+  const char* home = std::getenv("HOME");
+  const std::string homePrefix =
+      home != nullptr && *home == '/' ? std::string(home) + "/" : "";
+  fl_font(FL_HELVETICA, kMessageFontSize);
+  int widest = 0;
+  for (const std::filesystem::path& game : games) {
+    std::string name = game.string();
+    if (!homePrefix.empty() && name.starts_with(homePrefix))
+      name = "~/" + name.substr(homePrefix.size());
+    widest = std::max(widest, static_cast<int>(fl_width(name.c_str())));
+    shown.push_back(std::move(name));
+  }
+  int screenX, screenY, screenWidth, screenHeight;
+  Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight);
+  const int kWidth = std::clamp(widest + 2 * kMargin + 24, 480,
+                                std::max(480, screenWidth - 40));
+  constexpr int kListHeight = 110;
+  constexpr int kButtonWidth = 120;
+  const int height = kMargin + 20 + kListHeight + kMargin + kOkHeight + kMargin;
+  GameChoice choice;
+
+  Fl_Group* previous = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(kWidth, height, "Choose your game");
+  auto* text =
+      new Fl_Box(kMargin, kMargin, kWidth - 2 * kMargin, 20,
+                 games.size() == 1 ? "tolvex found this game. Work on it?"
+                                   : "tolvex found these games. Which one?");
+  text->labelsize(kMessageFontSize);
+  text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  auto* list = new Fl_Hold_Browser(kMargin, kMargin + 20, kWidth - 2 * kMargin,
+                                   kListHeight);
+  // Folder names are shown as they are: "@" starts no formatting.
+  list->format_char(0);
+  list->textsize(kMessageFontSize);
+  for (const std::string& name : shown) list->add(name.c_str());
+  list->select(1);
+  const int buttonsY = height - kMargin - kOkHeight;
+  auto* use = new DefaultButton(kWidth - 3 * (kButtonWidth + kMargin), buttonsY,
+                                kButtonWidth, kOkHeight, "Use this game");
+  auto* other = new PushButton(kWidth - 2 * (kButtonWidth + kMargin), buttonsY,
+                               kButtonWidth, kOkHeight, "Another folder...");
+  auto* cancel = new PushButton(kWidth - (kButtonWidth + kMargin), buttonsY,
+                                kButtonWidth, kOkHeight, "Cancel");
+  for (Fl_Widget* button :
+       std::initializer_list<Fl_Widget*>{use, other, cancel})
+    button->labelsize(kMessageFontSize);
+  struct Pressed {
+    GameChoice* choice;
+    GameChoice::Answer answer;
+    Fl_Hold_Browser* list;
+  };
+  Pressed pressedUse{&choice, GameChoice::Answer::kChosen, list};
+  Pressed pressedOther{&choice, GameChoice::Answer::kAnotherFolder, list};
+  Pressed pressedCancel{&choice, GameChoice::Answer::kCancel, list};
+  auto press = [](Fl_Widget* widget, void* data) {
+    auto* pressed = static_cast<Pressed*>(data);
+    pressed->choice->answer = pressed->answer;
+    const int line = pressed->list->value();
+    pressed->choice->index = line > 0 ? static_cast<std::size_t>(line - 1) : 0;
+    HideWindow(widget, nullptr);
+  };
+  use->callback(press, &pressedUse);
+  other->callback(press, &pressedOther);
+  cancel->callback(press, &pressedCancel);
+  window.end();
+  window.callback(press, &pressedCancel);
+  Fl_Group::current(previous);
+
+  CentreOver(window, nullptr);
+  RunDialogWindow(window);
+  return choice;
 }
 
 void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {
@@ -126,7 +241,7 @@ void RunAboutWindow(Fl_Window* owner, const AppIcon& icon) {
   Fl_Group::current(previous);
 
   CentreOver(window, owner);
-  RunModalWindow(window);
+  RunDialogWindow(window);
 }
 
 }  // namespace fltk_ui

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <FL/Fl_Window.H>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ui/fltk/template_widgets.h"
 
@@ -15,6 +18,18 @@ namespace fltk_ui {
 // dismisses it.
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
                       const std::string& caption, bool error);
+
+// What the player did with the games offered.
+struct GameChoice {
+  enum class Answer { kChosen, kAnotherFolder, kCancel };
+  Answer answer = Answer::kCancel;
+  std::size_t index = 0;  // the game chosen, with kChosen
+};
+
+// The games found on the machine in a list, the first selected, with "Use
+// this game" (the default button), "Another folder..." and "Cancel"; on the
+// screen, before any other window. Escape and the close box cancel.
+GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games);
 
 // The About box of the template, centred over `owner`.
 void RunAboutWindow(Fl_Window* owner, const AppIcon& icon);

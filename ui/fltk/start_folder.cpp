@@ -3,12 +3,16 @@
 // and the message window.
 #include "ui/fltk/start_folder.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/game_finder.h"
 #include "app/texts.h"
+#include "platform/system_disk.h"
 #include "ui/fltk/modal_windows.h"
 #include "ui/fltk/work_folder_choice.h"
 
@@ -19,12 +23,28 @@ std::optional<std::filesystem::path> AskForGameFolder(
     const std::filesystem::path& startIn) {
   Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
   chooser.title(work_folder::kChooserTitle);
-  // Games live under the home folder, in a Wine prefix most often.
-  const char* home = std::getenv("HOME");
+  // Games live in a Wine prefix most often: its drive_c (in a hidden
+  // folder, ~/.wine, which the chooser then need not show), else the home
+  // folder.
   if (!startIn.empty()) {
     chooser.directory(startIn.c_str());
-  } else if (home != nullptr && *home != '\0') {
-    chooser.directory(home);
+  } else {
+    const char* home = std::getenv("HOME");
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::vector<std::filesystem::path> places;
+    if (prefix != nullptr && *prefix == '/')
+      places.push_back(std::filesystem::path(prefix) / "drive_c");
+    if (home != nullptr && *home == '/') {
+      places.push_back(std::filesystem::path(home) / ".wine" / "drive_c");
+      places.push_back(home);
+    }
+    for (const std::filesystem::path& place : places) {
+      std::error_code error;
+      if (std::filesystem::is_directory(place, error)) {
+        chooser.directory(place.c_str());
+        break;
+      }
+    }
   }
   switch (chooser.show()) {
     case 0:
@@ -38,7 +58,59 @@ std::optional<std::filesystem::path> AskForGameFolder(
   }
 }
 
+// Where the window cannot be shown, the command line can still do the work.
+constexpr const char* kUseTheCommandLine =
+    "tolvex: the window needs a display. Without one, use the command line "
+    "instead: tolvex-cli --help\n";
+
+// FLTK ends the program through Fl::fatal when it cannot reach the display
+// ("Can't open display: :1"): its words, then what to use instead.
+void FatalWithHint(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("tolvex: ", stderr);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fputs(kUseTheCommandLine, stderr);
+  std::exit(1);
+}
+
+work_folder::GameOffer OfferGames(
+    const std::vector<std::filesystem::path>& games) {
+  const GameChoice choice = RunGamesWindow(games);
+  switch (choice.answer) {
+    case GameChoice::Answer::kChosen:
+      return {work_folder::GameOffer::Answer::kChosen, games.at(choice.index)};
+    case GameChoice::Answer::kAnotherFolder:
+      return {work_folder::GameOffer::Answer::kAnotherFolder, {}};
+    case GameChoice::Answer::kCancel:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::filesystem::path> GamesOnThisMachine() {
+  std::vector<std::filesystem::path> found;
+  const auto disk = platform::NewSystemDisk();
+  for (const std::string& game : FindGames(
+           *disk,
+           UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME"))))
+    found.emplace_back(game);
+  return found;
+}
+
+std::filesystem::path Memory() {
+  return work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME"));
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> ChooseAnotherWorkFolder() {
+  work_folder::Player player{AskForGameFolder, ShowStartError, OfferGames};
+  return work_folder::ChooseAnotherGame(Memory(), player, GamesOnThisMachine());
+}
 
 void ShowStartError(const std::string& text) {
   RunMessageWindow(nullptr, text, app_text::kErrorCaption, true);
@@ -61,18 +133,27 @@ StartFolder FindStartFolder(std::span<const char* const> args) {
     case work_folder::StartArguments::Action::kRun:
       break;
   }
+  // Before any window: without a display there is nothing to show.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display == nullptr || *display == '\0') &&
+      (wayland == nullptr || *wayland == '\0')) {
+    std::fputs("tolvex: no display (DISPLAY is not set).\n", stderr);
+    std::fputs(kUseTheCommandLine, stderr);
+    return {std::nullopt, 1};
+  }
+  Fl::fatal = FatalWithHint;
   // As the command line's -C: the folder as given, checked by the start.
   if (!parsed.directory.empty()) return {parsed.directory, 0};
 
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   if (error) current = ".";
-  work_folder::Player player{AskForGameFolder, ShowStartError};
-  std::optional<std::filesystem::path> work = work_folder::ChooseWorkFolder(
-      current,
-      work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
-                              std::getenv("HOME")),
-      player);
+  work_folder::Player player{AskForGameFolder, ShowStartError, OfferGames};
+  std::vector<std::filesystem::path> found;
+  if (!work_folder::IsWorkFolder(current)) found = GamesOnThisMachine();
+  std::optional<std::filesystem::path> work =
+      work_folder::ChooseWorkFolder(current, Memory(), player, found);
   if (!work) return {std::nullopt, 1};
   return {*work, 0};
 }

@@ -20,6 +20,11 @@ struct StartFolder {
 // `args` are the arguments after the program name.
 StartFolder FindStartFolder(std::span<const char* const> args);
 
+// "Choose another game...": the games found, then the chooser; the work
+// folder of the game chosen, remembered for the next start, or nothing when
+// the player cancelled.
+std::optional<std::filesystem::path> ChooseAnotherWorkFolder();
+
 // A message window with the error sign, on no owner.
 void ShowStartError(const std::string& text);
 

@@ -129,10 +129,4 @@ std::vector<BuiltControl> BuildControls(const ui::DialogTemplate& dialog,
   return built;
 }
 
-void RunModalWindow(Fl_Window& window) {
-  window.set_modal();
-  window.show();
-  while (window.shown()) Fl::wait();
-}
-
 }  // namespace fltk_ui

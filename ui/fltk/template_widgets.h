@@ -73,7 +73,4 @@ std::vector<BuiltControl> BuildControls(const ui::DialogTemplate& dialog,
 // The window's size in pixels.
 PixelBox DialogPixels(const ui::DialogTemplate& dialog);
 
-// Runs `window` modally until it is hidden.
-void RunModalWindow(Fl_Window& window);
-
 }  // namespace fltk_ui

@@ -205,20 +205,31 @@ fs::path EnsureWorkFolder(const fs::path& gameFolder, std::string& error) {
   return work;
 }
 
-std::optional<fs::path> ChooseWorkFolder(const fs::path& current,
-                                         const fs::path& memoryFile,
-                                         const Player& player) {
-  if (IsWorkFolder(current)) return current;
+namespace {
 
-  std::optional<fs::path> remembered = ReadRememberedGameFolder(memoryFile);
-  std::optional<fs::path> game;
-  fs::path startIn;
-  if (remembered) {
-    if (HoldsGame(*remembered)) {
-      game = remembered;
-    } else {
-      player.tell(NoLongerAGame(*remembered));
-      startIn = NearestExisting(*remembered);
+// Asks for a game, the games found first, then the chooser (opened at
+// `startIn`) until a game is chosen; makes its tolvex folder and remembers
+// it unless it is `remembered`. `game` is the game when it is known already.
+std::optional<fs::path> AskForGame(std::optional<fs::path> game,
+                                   fs::path startIn,
+                                   const std::optional<fs::path>& remembered,
+                                   const fs::path& memoryFile,
+                                   const Player& player,
+                                   const std::vector<fs::path>& foundGames) {
+  // The games found on the machine first: most players pick one of them.
+  std::vector<fs::path> offered;
+  for (const fs::path& found : foundGames)
+    if (HoldsGame(found)) offered.push_back(found);
+  if (!game && !offered.empty() && player.offerGames) {
+    const GameOffer offer = player.offerGames(offered);
+    switch (offer.answer) {
+      case GameOffer::Answer::kCancel:
+        return std::nullopt;
+      case GameOffer::Answer::kChosen:
+        if (HoldsGame(offer.game)) game = Tidy(offer.game);
+        break;
+      case GameOffer::Answer::kAnotherFolder:
+        break;
     }
   }
   while (!game) {
@@ -250,6 +261,34 @@ std::optional<fs::path> ChooseWorkFolder(const fs::path& current,
                 memoryFile.string() + "\n" + error);
   }
   return work;
+}
+
+}  // namespace
+
+std::optional<fs::path> ChooseWorkFolder(
+    const fs::path& current, const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames) {
+  if (IsWorkFolder(current)) return current;
+
+  std::optional<fs::path> remembered = ReadRememberedGameFolder(memoryFile);
+  std::optional<fs::path> game;
+  fs::path startIn;
+  if (remembered) {
+    if (HoldsGame(*remembered)) {
+      game = remembered;
+    } else {
+      player.tell(NoLongerAGame(*remembered));
+      startIn = NearestExisting(*remembered);
+    }
+  }
+  return AskForGame(game, startIn, remembered, memoryFile, player, foundGames);
+}
+
+std::optional<fs::path> ChooseAnotherGame(
+    const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames) {
+  return AskForGame(std::nullopt, {}, ReadRememberedGameFolder(memoryFile),
+                    memoryFile, player, foundGames);
 }
 
 }  // namespace work_folder

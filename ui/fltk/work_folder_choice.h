@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace work_folder {
 
@@ -54,6 +55,13 @@ bool RememberGameFolder(const fs::path& memoryFile, const fs::path& gameFolder,
 // with the reason in `error`, when it could not be made.
 fs::path EnsureWorkFolder(const fs::path& gameFolder, std::string& error);
 
+// The player's answer to the games found on the machine.
+struct GameOffer {
+  enum class Answer { kChosen, kAnotherFolder, kCancel };
+  Answer answer = Answer::kCancel;
+  fs::path game;  // the game chosen, with kChosen
+};
+
 // What choosing needs from the player.
 struct Player {
   // Offers the folder chooser, opened at `startIn` when that is not empty;
@@ -61,15 +69,26 @@ struct Player {
   std::function<std::optional<fs::path>(const fs::path& startIn)> chooseFolder;
   // Shows a message and returns once the player has read it.
   std::function<void(const std::string& text)> tell;
+  // Offers the games found on the machine (one or more), the first
+  // proposed. Unset: none is offered.
+  std::function<GameOffer(const std::vector<fs::path>& games)> offerGames;
 };
 
 // The work folder of a start without -C in `current`: `current` itself when
 // it is a work folder; otherwise that of the remembered game folder, or of
-// the one the player chooses (asked again until it holds a game), made if
-// needed and remembered in `memoryFile` (unless empty). Nothing when the
-// player cancelled the chooser or the work folder could not be made.
-std::optional<fs::path> ChooseWorkFolder(const fs::path& current,
-                                         const fs::path& memoryFile,
-                                         const Player& player);
+// one of `foundGames` the player takes, or of the one the player chooses
+// (asked again until it holds a game), made if needed and remembered in
+// `memoryFile` (unless empty). Nothing when the player cancelled or the
+// work folder could not be made.
+std::optional<fs::path> ChooseWorkFolder(
+    const fs::path& current, const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames = {});
+
+// "Choose another game...": the games found, then the chooser, whatever
+// the current folder and the remembered game; the game chosen is remembered.
+// Nothing when the player cancelled.
+std::optional<fs::path> ChooseAnotherGame(
+    const fs::path& memoryFile, const Player& player,
+    const std::vector<fs::path>& foundGames = {});
 
 }  // namespace work_folder
