@@ -11,6 +11,7 @@
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/rebackup.h"
+#include "profiles/run_lock.h"
 #include "profiles/swap.h"
 
 namespace {
@@ -28,6 +29,13 @@ constexpr SwapTexts kSwapTexts[] = {
 };
 
 }  // namespace
+
+bool ProfileTool::LockForWriting(std::unique_ptr<platform::HeldLock>& held) {
+  platform::Status s =
+      LockInstall(*install_, platform::LockMode::kExclusive, lockWait_, held);
+  if (!s.ok()) messages_.Failure(s);
+  return s.ok();
+}
 
 void ProfileTool::TellKeptChanged() {
   if (lastSwap_.keptChanged > 0)
@@ -55,6 +63,8 @@ ProfileTool::StartResult ProfileTool::Start(
     return StartResult::kNoWorkFolder;
   }
   install_ = std::make_unique<Install>(*workFolder, disk_, messages_);
+  std::unique_ptr<platform::HeldLock> held;
+  if (!LockForWriting(held)) return StartResult::kNotLocked;
 
   // A run killed mid-write left its temporary files; none runs now.
   RemoveLeftoverTemporaries(*install_);
@@ -84,6 +94,8 @@ bool ProfileTool::Swap(ProfileMode mode) {
   for (const SwapTexts& texts : kSwapTexts) {
     if (texts.mode != mode) continue;
     lastSwap_ = {};
+    std::unique_ptr<platform::HeldLock> held;
+    if (!LockForWriting(held)) return false;
     if (platform::Status s = SwapProfiles(*install_, mode, &lastSwap_);
         !s.ok()) {
       messages_.Failure(s);
@@ -102,6 +114,9 @@ bool ProfileTool::Swap(ProfileMode mode) {
 }
 
 bool ProfileTool::ReBackup() {
+  lastSwap_ = {};
+  std::unique_ptr<platform::HeldLock> held;
+  if (!LockForWriting(held)) return false;
   ReBackupReport report;
   const platform::Status s = ReBackupProfiles(*install_, &report);
   lastSwap_ = report.restore;
@@ -124,6 +139,8 @@ bool ProfileTool::ReBackup() {
 
 bool ProfileTool::TakeIn() {
   lastTakeIn_ = {};
+  std::unique_ptr<platform::HeldLock> held;
+  if (!LockForWriting(held)) return false;
   const platform::Status s = TakeInKeptProfiles(*install_, &lastTakeIn_);
   const ReBackupReport& reBackup = lastTakeIn_.reBackup;
   lastSwap_ = reBackup.restore;

@@ -26,17 +26,33 @@ class ProfileTool {
     kStarted,
     kNoWorkFolder,  // "Could not get current directory" has been shown
     kBackupFailed,  // the backup's failure and the start's have been shown
+    kNotLocked,     // another run holds the install (or its lock could not
+                    // be taken), which has been shown; nothing was written
   };
   // Works in `workFolder` (none: the current directory could not be read):
   // sweeps what a killed run left, then makes sure a backup exists, and says
   // how many profiles it backed up already stripped. A work folder that
   // does not fit the program's paths is refused like an unreadable one:
   // every path is built from it and none may be used cut short.
+  //
+  // Start, Swap and ReBackup each hold the work folder's lock while they
+  // run and let it go when they return, so that another run (a host's
+  // script) can work on the install while a window stands open. One that
+  // finds the install taken shows that and writes nothing.
   StartResult Start(const std::optional<std::string>& workFolder);
+
+  // Whether Start, Swap, ReBackup and TakeIn wait for another run that
+  // holds the install to end (the command line's --wait) rather than fail at
+  // once.
+  void WaitForOtherRuns(bool wait) {
+    lockWait_ = wait ? platform::LockWait::kUntilFree : platform::LockWait::kNo;
+  }
 
   // The mode the state file records last (none when it records none, or a
   // value that is no mode): the choice the window shows at start. Only
-  // after Start found a work folder.
+  // after Start found a work folder. Read when asked: the window asks once,
+  // so its choice stays the player's after another run records another
+  // mode; Swap applies the choice to the install as that run left it.
   std::optional<ProfileMode> LastMode();
 
   // Applies `mode` and reports the outcome; true on success. After it, a
@@ -72,6 +88,9 @@ class ProfileTool {
   Install* install() { return install_.get(); }
 
  private:
+  // Takes the install for one command into `held`; false after showing
+  // why it cannot.
+  bool LockForWriting(std::unique_ptr<platform::HeldLock>& held);
   // The notice after a Swap or Re-backup that kept changed profiles.
   void TellKeptChanged();
   // The notice after a Re-backup that kept the backup copies it replaced.
@@ -85,4 +104,5 @@ class ProfileTool {
   BackupReport lastBackup_;
   SwapReport lastSwap_;
   TakeInReport lastTakeIn_;
+  platform::LockWait lockWait_ = platform::LockWait::kNo;
 };

@@ -103,6 +103,10 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
       invocation.json = true;
       continue;
     }
+    if (arg == "--wait") {
+      invocation.wait = true;
+      continue;
+    }
     if (arg.starts_with("-"))
       return Refuse("unknown option '" + std::string(arg) + "'");
     break;
@@ -137,7 +141,7 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
 }
 
 const char* UsageText() {
-  return R"(Usage: tolvex-cli [-C DIR] [-q] [--json] COMMAND
+  return R"(Usage: tolvex-cli [-C DIR] [-q] [--json] [--wait] COMMAND
 
 Runs the commands of the tolvex dialog from a script. DIR is the work folder
 (the tolvex folder inside the game folder); the default is the current
@@ -166,8 +170,14 @@ Options:
   -C DIR        work in DIR, as if the program were started there
   -q            errors only: no notices, no warnings
   --json        status and preview: print one JSON object on standard output
+  --wait        when another tolvex run is working on the game, wait for it
+                to finish instead of failing at once
   -h, --help    show this help (on Windows also /?)
   --version     show the version
+
+One run at a time works on a game: a command that finds another tolvex run
+(a script, the window's Swap) working on it fails at once and changes
+nothing, unless --wait is given.
 
 Messages are printed as "Caption: text"; notices go to standard output,
 errors and warnings to standard error. Exit status: 0 when the command

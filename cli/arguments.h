@@ -48,6 +48,9 @@ struct Invocation {
   bool quiet = false;
   // --json (status and preview): the report as one JSON object.
   bool json = false;
+  // --wait: wait for another run that holds the install to end, rather than
+  // fail at once.
+  bool wait = false;
 };
 
 struct ParsedArguments {

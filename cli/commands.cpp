@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "platform/display_path.h"
 #include "platform/system_disk.h"
 #include "profiles/backup.h"
+#include "profiles/run_lock.h"
 
 namespace cli {
 namespace {
@@ -60,6 +62,17 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
     return 1;
   }
   Install install(*folder, disk, messages);
+  // Shared: never a half-finished run's files shown as what the install is.
+  std::unique_ptr<platform::HeldLock> held;
+  if (platform::Status s =
+          LockInstall(install, platform::LockMode::kShared,
+                      invocation.wait ? platform::LockWait::kUntilFree
+                                      : platform::LockWait::kNo,
+                      held);
+      !s.ok()) {
+    messages.Failure(s);
+    return 1;
+  }
   if (platform::Status s = DetectGameEdition(install); !s.ok()) {
     messages.Failure(s);
     return 1;
@@ -114,6 +127,7 @@ int RunDialogCommand(const Invocation& invocation,
                      const std::optional<std::string>& folder,
                      platform::Disk& disk, MessagePrinter& messages) {
   ProfileTool tool(disk, messages);
+  tool.WaitForOtherRuns(invocation.wait);
   messages.ExplainErrorsWith([&tool](const Message& error) {
     Install* install = tool.install();
     return install ? ExplainError(*install, error) : std::vector<Message>{};

@@ -26,6 +26,10 @@ inline constexpr const char* kGameShipsDir = "..\\ships";
 inline constexpr const char* kMissionFile = "..\\multiplayer.mis";
 inline constexpr const char* kStateFile = "tolvex.ini";
 inline constexpr const char* kIdListFile = "idlist.txt";
+// The file whose lock lets one run at a time write the install. Its name
+// matches no wildcard the program lists ("*.dp", "*.", "~tolvex-*.tmp"),
+// and is no longer than the state file's (see LockInstall).
+inline constexpr const char* kLockFile = "tolvex.lck";
 inline constexpr const char* kBackupDir = "backups";
 inline constexpr const char* kBackupObjectsDir = "backups\\objects_dp";
 inline constexpr const char* kBackupShipsDir = "backups\\ships";

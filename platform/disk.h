@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,26 @@ struct Entry {
 struct FileStamp {
   std::uint64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// ---- One run at a time ------------------------------------------------------
+
+// How a run holds the lock of a work folder: exclusively while it may write,
+// shared while it only reads what a writing run would change.
+enum class LockMode { kExclusive, kShared };
+
+// What Disk::Lock does when another holder stands in the way.
+enum class LockWait {
+  kNo,         // fail at once (the front ends' default)
+  kUntilFree,  // block until the other holder lets go
+};
+
+// A lock that Disk::Lock took; destroying it lets go. The system drops the
+// lock by itself when the process ends, however it ends, so a killed run
+// never leaves an install locked.
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
 };
 
 class Disk {
@@ -139,6 +160,20 @@ class Disk {
   // file system promises that renames reach the device in the order made.
   // A file staged again after it was staged behind the rest stays behind.
   virtual void StageAhead(bool ahead) = 0;
+
+  // Takes the lock that the file `path` stands for, one per work folder, so
+  // that one run at a time writes an install: a lock the system drops when
+  // the holder's process dies (never a mark a crash leaves behind). An
+  // exclusive lock makes the file, empty, when it is missing; no wildcard
+  // the program lists may match its name. A shared lock never makes it: a
+  // missing file is a lock no run has ever held exclusively, and it is held
+  // without one. Two Lock calls conflict whoever makes them, this process
+  // included: exclusive against any other, shared against exclusive. On
+  // success `held` holds the lock; on failure it is left empty, and the
+  // failure is of the kind kBusy when another holder stood in the way
+  // rather than the file failing to open.
+  virtual Status Lock(std::string_view path, LockMode mode, LockWait wait,
+                      std::unique_ptr<HeldLock>& held) = 0;
 };
 
 // Files staged ahead (see Disk::StageAhead) for the lifetime of a scope.

@@ -9,8 +9,9 @@
 // Removes every "~tolvex-*.tmp" from the folders the program writes: the
 // work folder, the backup tree, the kept changed profiles ("changed") and
 // the game's object and ship folders. Run
-// it once at start, before the backup: no other run of the program is
-// writing then, and the leftovers of a run killed mid-write go. A run can
+// it once at start, before the backup, under the install's lock (see
+// LockInstall): no other run of the program is writing then, and the
+// leftovers of a run killed mid-write go. A run can
 // only have left temporaries elsewhere when it left one in the work folder
 // (its WritingMark at least), so a start that finds none there reads no
 // other folder. Silent: a leftover that stays is harmless, since no

@@ -613,6 +613,83 @@ TEST_P(DiskConformanceTest, ABatchRefusesAtOnceWhatCouldNotBePutInPlace) {
             (std::vector<std::string>{"a.dp", "folder.dp"}));
 }
 
+// ---- The lock of a work folder -----------------------------------------
+
+// Two locks of one file conflict whoever takes them, this process included:
+// an exclusive one against any other, a shared one against an exclusive one.
+// Letting one go frees the file for the next at once.
+TEST_P(DiskConformanceTest, LocksConflictExclusiveAgainstAnyShared) {
+  using platform::LockMode;
+  using platform::LockWait;
+  place_->MakeFolder("tolvex");
+  const std::string lock = Path("tolvex/tolvex.lck");
+  struct Case {
+    LockMode held, asked;
+    bool busy;
+  };
+  const Case cases[] = {
+      {LockMode::kExclusive, LockMode::kExclusive, true},
+      {LockMode::kExclusive, LockMode::kShared, true},
+      {LockMode::kShared, LockMode::kExclusive, true},
+      {LockMode::kShared, LockMode::kShared, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << static_cast<int>(c.held)
+                                    << ", asked " << static_cast<int>(c.asked));
+    std::unique_ptr<platform::HeldLock> first, second;
+    ASSERT_TRUE(disk().Lock(lock, c.held, LockWait::kNo, first).ok());
+    ASSERT_NE(first, nullptr);
+    // Spelled in another case, as a work folder found on Windows may be.
+    const Status asked =
+        disk().Lock(Path("TOLVEX/Tolvex.LCK"), c.asked, LockWait::kNo, second);
+    EXPECT_EQ(asked.kind(), c.busy ? platform::FailureKind::kBusy
+                                   : platform::FailureKind::kNone);
+    EXPECT_EQ(second == nullptr, c.busy);
+    first.reset();
+    second.reset();
+    ASSERT_TRUE(disk().Lock(lock, c.asked, LockWait::kNo, second).ok());
+  }
+}
+
+// A shared lock never makes the lock file (a look at an install writes
+// nothing); an exclusive one needs its folder, and a folder in its place is
+// no lock file. Neither failure is a busy lock. No wildcard the program
+// lists shows the lock file.
+TEST_P(DiskConformanceTest, ALockFileIsMadeOnlyForAnExclusiveLock) {
+  using platform::LockMode;
+  using platform::LockWait;
+  place_->MakeFolder("tolvex");
+  std::unique_ptr<platform::HeldLock> held;
+  ASSERT_TRUE(disk()
+                  .Lock(Path("tolvex/tolvex.lck"), LockMode::kShared,
+                        LockWait::kNo, held)
+                  .ok());
+  EXPECT_NE(held, nullptr);
+  EXPECT_EQ(place_->Names("tolvex"), std::vector<std::string>{});
+  held.reset();
+
+  const Status missing = disk().Lock(Path("missing/tolvex.lck"),
+                                     LockMode::kExclusive, LockWait::kNo, held);
+  ExpectFailure(missing, platform::FailureKind::kNotFound,
+                "No such file or directory");
+  EXPECT_EQ(held, nullptr);
+  place_->MakeFolder("tolvex/folder.lck");
+  const Status folder = disk().Lock(Path("tolvex/folder.lck"),
+                                    LockMode::kExclusive, LockWait::kNo, held);
+  EXPECT_FALSE(folder.ok());
+  EXPECT_NE(folder.kind(), platform::FailureKind::kBusy);
+
+  ASSERT_TRUE(disk()
+                  .Lock(Path("tolvex/tolvex.lck"), LockMode::kExclusive,
+                        LockWait::kNo, held)
+                  .ok());
+  for (const char* pattern :
+       {"tolvex/*.dp", "tolvex/*.", "tolvex/~tolvex-*.tmp"}) {
+    for (const Entry& entry : Listed(pattern))
+      EXPECT_NE(entry.name, "tolvex.lck") << pattern;
+  }
+}
+
 std::string KindName(const testing::TestParamInfo<DiskKind>& info) {
   return info.param.name;
 }

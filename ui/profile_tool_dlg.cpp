@@ -59,6 +59,7 @@ bool CProfileToolDlg::OnInitDialog() {
 
   switch (tool_.Start(workFolder_)) {
     case ProfileTool::StartResult::kNoWorkFolder:
+    case ProfileTool::StartResult::kNotLocked:
       view_.EndDialog(0);
       return true;
     case ProfileTool::StartResult::kBackupFailed:

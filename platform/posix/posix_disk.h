@@ -39,6 +39,9 @@ class PosixDisk : public BatchingDisk {
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
+  // In posix_lock.cpp.
+  Status Lock(std::string_view path, LockMode mode, LockWait wait,
+              std::unique_ptr<HeldLock>& held) override;
 
   // How many barriers (syncfs) and single-file or folder flushes
   // (fdatasync, fsync) this disk

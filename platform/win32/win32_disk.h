@@ -34,6 +34,9 @@ class Win32Disk : public BatchingDisk {
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
+  // In win32_lock.cpp.
+  Status Lock(std::string_view path, LockMode mode, LockWait wait,
+              std::unique_ptr<HeldLock>& held) override;
 
  private:
   // `path` as the system's calls take it (see the definition).

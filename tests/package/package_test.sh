@@ -123,7 +123,8 @@ text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/tolvex-cli.1.
 for part in backup 'swap allied' 'swap axis' restore rebackup preview status \
   '-C DIR' '-q' '--json' '--help' '--version' '/?' 'EXIT STATUS' 'FILES' \
   'tolvex.ini' 'idlist.txt' 'multiplayer.mis' 'JSON OUTPUT' 'agrees_with_state_file' \
-  'Mismatch:' 'changed/' 'any letter case'; do
+  'Mismatch:' 'changed/' 'any letter case' '--wait' 'ONE RUN AT A TIME' \
+  'tolvex.lck'; do
   grep -qF -- "$part" <<<"$text" || fail "man tolvex-cli does not mention '$part'"
 done
 
@@ -138,9 +139,11 @@ cases=(
   "tolvex-cli |backup preview rebackup restore status swap"
   "tolvex-cli s|status swap"
   "tolvex-cli re|rebackup restore"
-  "tolvex-cli -|--help --json --version -C -q"
-  "tolvex-cli -q -|--json -C"
-  "tolvex-cli -C dir -q --json -|"
+  "tolvex-cli -|--help --json --version --wait -C -q"
+  "tolvex-cli -q -|--json --wait -C"
+  "tolvex-cli -C dir -q --json -|--wait"
+  "tolvex-cli --wait -q --json -C dir -|"
+  "tolvex-cli --wait |backup preview rebackup restore status swap"
   "tolvex-cli -q |backup preview rebackup restore status swap"
   "tolvex-cli -C dir |backup preview rebackup restore status swap"
   "tolvex-cli swap |allied axis"

@@ -9,7 +9,8 @@
 //       every other file is as in PRISTINE (a companion .cdp may be gone),
 //       the backup copies equal the originals, the state file (when there
 //       is one) holds only its own sections and a mode, and nothing new
-//       lies anywhere but the program's "~tolvex-*.tmp" temporaries; prints
+//       lies anywhere but the program's "~tolvex-*.tmp" temporaries and its
+//       empty lock file; prints
 //       "temporaries=N state=present|absent" and each fault found
 //   tolvex-crash-check compare GAME REFERENCE
 //       the two trees hold the same folders and the same bytes
@@ -154,6 +155,11 @@ int CheckKilled(const fs::path& game, const fs::path& pristine) {
     }
     if (name == "tolvex/tolvex.ini") {
       CheckStateFile(bytes, backedUpNames, report);
+      continue;
+    }
+    // The lock every writing run holds: made empty, never written.
+    if (name == std::string("tolvex/") + kLockFile) {
+      if (!bytes.empty()) report.Fault("lock file holds bytes: " + name);
       continue;
     }
     auto copy = backupByLower.find(Lower(name));

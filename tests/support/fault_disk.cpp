@@ -35,6 +35,8 @@ const char* OpName(DiskOp op) {
       return "CommitBatch";
     case DiskOp::kAbandonBatch:
       return "AbandonBatch";
+    case DiskOp::kLock:
+      return "Lock";
   }
   return "?";
 }

@@ -34,6 +34,7 @@ enum class DiskOp {
   kBeginBatch,
   kCommitBatch,
   kAbandonBatch,
+  kLock,
 };
 
 const char* OpName(DiskOp op);  // "List", "Read", ...
@@ -77,6 +78,11 @@ class FaultDisk : public platform::Disk {
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { disk_.StageAhead(ahead); }
+  // Records a kLock call; a failing one fails as the lock file failing to
+  // open would (of the input/output kind, not busy), and takes nothing.
+  platform::Status Lock(std::string_view path, platform::LockMode mode,
+                        platform::LockWait wait,
+                        std::unique_ptr<platform::HeldLock>& held) override;
 
   using PathTest = std::function<bool(const std::string& path)>;
   // Fails every later call of `op` whose path passes `test` (every one

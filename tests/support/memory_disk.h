@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,17 @@ class MemoryDisk : public platform::BatchingDisk {
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
+  // Locks as the system keeps them, beside the files (no file is made): a
+  // second Lock taken by a test is another process's, and destroying it is
+  // that process ending. See memory_lock.cpp.
+  platform::Status Lock(std::string_view path, platform::LockMode mode,
+                        platform::LockWait wait,
+                        std::unique_ptr<platform::HeldLock>& held) override;
+  // Called while Lock waits for a lock held elsewhere, as the other holder's
+  // run going on; a wait it does not end fails, as a wait for ever would.
+  void WhileWaitingForLock(std::function<void()> other) {
+    whileWaitingForLock_ = std::move(other);
+  }
 
   // ---- Power cuts -------------------------------------------------------
 
@@ -195,6 +207,11 @@ class MemoryDisk : public platform::BatchingDisk {
   std::unordered_map<std::uint64_t, std::string> flushed_;
   std::function<void()> observer_;
   std::size_t flushCalls_ = 0;
+  // The locks held, by the key of their file; shared with the holders, which
+  // let go when destroyed (memory_lock.cpp).
+  struct LockTable;
+  std::shared_ptr<LockTable> locks_;
+  std::function<void()> whileWaitingForLock_;
 };
 
 }  // namespace testing_support

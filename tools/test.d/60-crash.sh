@@ -3,6 +3,9 @@
 # restores and re-backups on the sample installs and on a generated one,
 # checked after every kill (tests/scripts/crash_test.sh). TOLVEX_CRASH_KILLS
 # (default 40) sets the kills per install; by hand, run it with 1000 or more.
+# Then overlapping pairs of writing runs on one large install
+# (tests/scripts/overlap_test.sh): one run at a time, never a mixed install.
+# TOLVEX_OVERLAP_PAIRS (default 30) sets the pairs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib/common.sh
@@ -30,4 +33,11 @@ for install in examples/cfs2 examples/cfs1 "$generated/cfs2"; do
   bash tests/scripts/crash_test.sh "$cli" "$checker" "$install" "$kills" ||
     status=1
 done
+pairs="${TOLVEX_OVERLAP_PAIRS:-30}"
+# Large enough that two runs overlap: over 3,000 profiles.
+build-faults/bench/tolvex-gen-install --objects 2500 --ships 200 --units 400 \
+  --types 100 "$generated/large" >/dev/null
+say "Overlap test on a generated install: $pairs pairs of writing runs"
+bash tests/scripts/overlap_test.sh "$cli" "$checker" "$generated/large" \
+  "$pairs" || status=1
 exit "$status"
