@@ -56,7 +56,7 @@ std::string BusyLine(TestGame& game) {
          "). Nothing was changed: try again when it has finished.";
 }
 
-enum class Command { kStart, kSwapAxis, kRestore, kReBackup };
+enum class Command { kStart, kSwapAxis, kRestore, kReBackup, kTakeIn };
 
 struct LockCase {
   const char* name;
@@ -75,6 +75,8 @@ bool RunCommand(ProfileTool& tool, TestGame& game, Command command) {
       return tool.Swap(Restore);
     case Command::kReBackup:
       return tool.ReBackup();
+    case Command::kTakeIn:
+      return tool.TakeIn();
   }
   return false;
 }
@@ -100,6 +102,10 @@ TEST_P(RunLockTest, AHeldInstallRefusesTheCommandAndChangesNothing) {
   } else {
     ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
     ASSERT_TRUE(tool.Swap(AlliedFriendly));
+    // A mod kept aside, for a take-in to take in.
+    if (c.command == Command::kTakeIn)
+      game.Write("tolvex/changed/objects_dp/flak.dp",
+                 InstallFixture::Profile(true) + "[smoke]\ncolour=2\n");
   }
   shown.messages.clear();
 
@@ -129,6 +135,7 @@ constexpr LockCase kLockCases[] = {
     {"RestoreWhileAStatusLooks", Command::kRestore,
      platform::LockMode::kShared},
     {"ReBackup", Command::kReBackup, platform::LockMode::kExclusive},
+    {"TakeIn", Command::kTakeIn, platform::LockMode::kExclusive},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, RunLockTest,
@@ -166,6 +173,10 @@ TEST(RunLockHoldingTest, EveryWriteHappensUnderTheLockAndNoneBetween) {
   ASSERT_TRUE(tool.ReBackup());
   EXPECT_NE(HoldElsewhere(game, platform::LockMode::kExclusive), nullptr);
   ASSERT_TRUE(tool.Swap(Restore));
+  EXPECT_NE(HoldElsewhere(game, platform::LockMode::kExclusive), nullptr);
+  game.Write("tolvex/changed/objects_dp/flak.dp",
+             InstallFixture::Profile(true) + "[smoke]\ncolour=2\n");
+  ASSERT_TRUE(tool.TakeIn());
   memory.OnEveryStep(nullptr);
   EXPECT_GT(steps, 10);
   EXPECT_EQ(free, 0);
