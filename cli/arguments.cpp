@@ -21,9 +21,10 @@ constexpr CommandRow kCommands[] = {
     {"takein", CliCommand::kTakeIn, std::nullopt, false, false, false},
     {"status", CliCommand::kStatus, std::nullopt, false, true, true},
     {"preview", CliCommand::kPreview, std::nullopt, true, true, true},
+    {"games", CliCommand::kGames, std::nullopt, false, true, true},
 };
 
-// "--json works with status and preview only", from the rows.
+// "--json works with status, preview and games only", from the rows.
 std::string JsonRefusal() {
   std::vector<std::string_view> names;
   for (const CommandRow& row : kCommands)
@@ -71,9 +72,16 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
                                bool slashQuestionMarkIsHelp) {
   Invocation invocation;
   bool directoryGiven = false;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
+  // Options anywhere, before or after the command, as GNU tools take them;
+  // "--" ends them.
+  std::vector<std::string_view> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (optionsEnded) {
+      operands.push_back(arg);
+      continue;
+    }
     if (arg == "--help" || arg == "-h" ||
         (slashQuestionMarkIsHelp && arg == "/?")) {
       invocation.command = CliCommand::kHelp;
@@ -82,6 +90,10 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
     if (arg == "--version") {
       invocation.command = CliCommand::kVersion;
       return Accept(invocation);
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
     }
     if (arg.starts_with("-C")) {
       if (directoryGiven) return Refuse("-C given twice");
@@ -107,13 +119,18 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
       invocation.wait = true;
       continue;
     }
-    if (arg.starts_with("-"))
+    if (arg.starts_with("-") && arg.size() > 1)
       return Refuse("unknown option '" + std::string(arg) + "'");
-    break;
+    operands.push_back(arg);
   }
-  if (i == args.size()) return Refuse("missing command");
+  if (operands.empty()) return Refuse("missing command");
 
-  std::string_view name = args[i++];
+  std::size_t i = 0;
+  std::string_view name = operands[i++];
+  if (name == "help" && operands.size() == 1) {
+    invocation.command = CliCommand::kHelp;
+    return Accept(invocation);
+  }
   const CommandRow* command = nullptr;
   for (const CommandRow& candidate : kCommands)
     if (candidate.name == name) command = &candidate;
@@ -122,9 +139,9 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
   invocation.mode = command->mode;
 
   if (command->takesSide) {
-    if (i == args.size())
+    if (i == operands.size())
       return Refuse(std::string(name) + " needs a side: allied or axis");
-    std::string_view side = args[i++];
+    std::string_view side = operands[i++];
     const SideName* found = nullptr;
     for (const SideName& candidate : kSides)
       if (platform::FoldedName(candidate.name) == platform::FoldedName(side))
@@ -134,8 +151,8 @@ ParsedArguments ParseArguments(std::span<const char* const> args,
                     "' (allied or axis)");
     invocation.mode = found->mode;
   }
-  if (i != args.size())
-    return Refuse("unexpected argument '" + std::string(args[i]) + "'");
+  if (i != operands.size())
+    return Refuse("unexpected argument '" + std::string(operands[i]) + "'");
   if (invocation.json && !command->takesJson) return Refuse(JsonRefusal());
   return Accept(invocation);
 }
@@ -145,8 +162,9 @@ const char* UsageText() {
 
 Runs the commands of the tolvex dialog from a script. DIR is the work folder
 (the tolvex folder inside the game folder); the default is the current
-directory. Every command except status and preview first starts as the dialog
-does: it backs up the game's gun-carrying profiles unless a backup exists.
+directory. Every command except status, preview and games first starts as
+the dialog does: it backs up the game's gun-carrying profiles unless a backup
+exists.
 
 Commands:
   backup        start only: make the backup if there is none yet
@@ -164,12 +182,17 @@ Commands:
                 profile is now (stripped, as backed up, changed since the
                 backup, missing) and the copies kept in the changed folder;
                 writes nothing
-Sides may be written in any letter case (Axis, AXIS).
+  games         list the CFS and CFS2 game folders found under the usual Wine
+                prefixes ($WINEPREFIX, ~/.wine, Lutris, Bottles, PlayOnLinux,
+                Steam's compatdata), one a line; needs no work folder
+Sides may be written in any letter case (Axis, AXIS). Options may come before
+or after the command; after "--" nothing is an option. "help" is --help.
 
 Options:
   -C DIR        work in DIR, as if the program were started there
   -q            errors only: no notices, no warnings
-  --json        status and preview: print one JSON object on standard output
+  --json        status, preview and games: print one JSON object on standard
+                output
   --wait        when another tolvex run is working on the game, wait for it
                 to finish instead of failing at once
   -h, --help    show this help (on Windows also /?)

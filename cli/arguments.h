@@ -18,6 +18,7 @@ enum class CliCommand {
   kTakeIn,
   kPreview,  // with a side
   kStatus,
+  kGames,  // the games found on the machine; needs no work folder
 };
 
 // What the command line knows of a command: one row of its table, so that

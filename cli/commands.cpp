@@ -12,6 +12,7 @@
 
 #include "app/profile_tool.h"
 #include "app/texts.h"
+#include "cli/games.h"
 #include "cli/hints.h"
 #include "cli/json.h"
 #include "cli/message_printer.h"
@@ -161,6 +162,8 @@ void PrintJsonFailure(const Invocation& invocation,
 }
 
 int RunInvocation(const Invocation& invocation) {
+  if (invocation.command == CliCommand::kGames)
+    return RunGames(invocation.json, invocation.quiet);
   MessagePrinter messages(invocation.quiet);
   std::optional<std::string> folder;
   int status = 1;

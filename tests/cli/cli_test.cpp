@@ -212,9 +212,15 @@ TEST(CliUsageTest, RefusesBadCommandLinesWithOneHintLineAndStatus2) {
       {{"--force", "backup"}, "unknown option '--force'"},
       {{"Backup"}, "unknown command 'Backup'"},
       {{"swap", "Axes"}, "unknown side 'Axes' (allied or axis)"},
-      {{"--json", "swap", "axis"}, "--json works with status and preview only"},
-      {{"--json", "backup"}, "--json works with status and preview only"},
-      {{"status", "-q"}, "unexpected argument '-q'"},
+      {{"--json", "swap", "axis"},
+       "--json works with status, preview and games only"},
+      {{"--json", "backup"},
+       "--json works with status, preview and games only"},
+      {{"status", "-Q"}, "unknown option '-Q'"},
+      {{"swap", "axis", "--now"}, "unknown option '--now'"},
+      // After "--" nothing is an option.
+      {{"--", "-q", "status"}, "unknown command '-q'"},
+      {{"help", "swap"}, "unknown command 'help'"},
       {{"-Q", "status"}, "unknown option '-Q'"},
       // "/?" asks for the help on Windows only.
       {{"/?"}, "unknown command '/?'"},
@@ -229,6 +235,24 @@ TEST(CliUsageTest, RefusesBadCommandLinesWithOneHintLineAndStatus2) {
               "tolvex-cli: " + c.error + " (try 'tolvex-cli --help')\n");
   }
   EXPECT_EQ(Snapshot(install.game()), before);
+}
+
+// Options go anywhere, as GNU tools take them: after the command they
+// mean what they mean before it; "help" is --help.
+TEST(CliUsageTest, OptionsAfterTheCommandAreTakenAsBefore) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  const std::string work = install.work().string();
+  const CliResult before = RunCli({"-C", work, "--json", "status"});
+  const CliResult after = RunCli({"status", "--json", "-C", work});
+  EXPECT_EQ(before.status, 0);
+  EXPECT_EQ(after.status, before.status);
+  EXPECT_EQ(after.out, before.out);
+  const CliResult quiet = RunCli({"-C", work, "swap", "axis", "-q"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(RunCli({"help"}).out, RunCli({"--help"}).out);
+  EXPECT_EQ(RunCli({"help"}).status, 0);
 }
 
 TEST(CliUsageTest, HelpListsEveryCommandAndVersionNamesTheRelease) {

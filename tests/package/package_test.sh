@@ -120,7 +120,7 @@ for page in tolvex tolvex-cli; do
   grep -q "tolvex $version" <<<"$text" || fail "man $page does not carry the version"
 done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/tolvex-cli.1.gz" 2>/dev/null)
-for part in backup 'swap allied' 'swap axis' restore rebackup preview status \
+for part in backup 'swap allied' 'swap axis' restore rebackup takein preview status games \
   '-C DIR' '-q' '--json' '--help' '--version' '/?' 'EXIT STATUS' 'FILES' \
   'tolvex.ini' 'idlist.txt' 'multiplayer.mis' 'JSON OUTPUT' 'agrees_with_state_file' \
   'Mismatch:' 'changed/' 'any letter case' '--wait' 'ONE RUN AT A TIME' \
@@ -136,22 +136,22 @@ touch "$scratch/dirs/cfs2.txt"
 # Each case: the words typed so far (the last one being completed) and the
 # candidates offered, sorted, one line.
 cases=(
-  "tolvex-cli |backup preview rebackup restore status swap"
+  "tolvex-cli |backup games preview rebackup restore status swap takein"
   "tolvex-cli s|status swap"
   "tolvex-cli re|rebackup restore"
   "tolvex-cli -|--help --json --version --wait -C -q"
   "tolvex-cli -q -|--json --wait -C"
   "tolvex-cli -C dir -q --json -|--wait"
   "tolvex-cli --wait -q --json -C dir -|"
-  "tolvex-cli --wait |backup preview rebackup restore status swap"
-  "tolvex-cli -q |backup preview rebackup restore status swap"
-  "tolvex-cli -C dir |backup preview rebackup restore status swap"
+  "tolvex-cli --wait |backup games preview rebackup restore status swap takein"
+  "tolvex-cli -q |backup games preview rebackup restore status swap takein"
+  "tolvex-cli -C dir |backup games preview rebackup restore status swap takein"
   "tolvex-cli swap |allied axis"
   "tolvex-cli swap a|allied axis"
   "tolvex-cli -q preview al|allied"
   "tolvex-cli swap Ax|axis"
   "tolvex-cli preview AL|allied"
-  "tolvex-cli --json |preview status"
+  "tolvex-cli --json |games preview status"
   "tolvex-cli -q --json s|status"
   "tolvex-cli swap axis |"
   "tolvex-cli restore |"
