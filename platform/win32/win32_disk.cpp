@@ -56,11 +56,6 @@ Status FailFolderInPlace() { return win32::FolderInPlaceStatus(); }
 
 Status FailLast() { return Fail(::GetLastError()); }
 
-Status InjectedFault() {
-  return Status::Failure(FailureKind::kInputOutput,
-                         "Input/output error (injected)");
-}
-
 bool AlreadyExists(DWORD code) {
   return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
 }
