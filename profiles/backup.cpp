@@ -32,6 +32,17 @@ Status Fail(FailureKind kind, const char* text) {
   return Status::Failure(kind, text, kCaption);
 }
 
+// The "SIM" of section FLTSIM.<i> of the ship configuration `config`: the
+// base name of one of the ship's profiles; empty ends the ship's list.
+std::string ShipSim(Install& install, const std::string& config, int i) {
+  char section[32];
+  std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
+  char sim[kMaxPath];
+  install.profiles.GetPrivateProfileStringA(section, kSimKey, "", sim,
+                                            sizeof sim, config.c_str());
+  return sim;
+}
+
 // The backup copies, by folded path, that hold a profile tolvex stripped.
 using StrippedCopies = std::set<std::string>;
 
@@ -147,25 +158,21 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
     return FileFailure(kCaption, "Could not read", config, s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
-    char section[32];
-    std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
-    char sim[kMaxPath];
-    if (install.profiles.GetPrivateProfileStringA(
-            section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
-      return {};
+    const std::string sim = ShipSim(install, config, i);
+    if (sim.empty()) return {};
     std::string profile;
-    const std::string file = std::string(sim) + ".dp";
+    const std::string file = sim + ".dp";
     if (Status s = install.Path(profile, kCaption, kGameShipsDir, {ship, file});
         !s.ok())
       return s;
-    if (const bool leaves = LeavesShipFolder(sim);
+    if (const bool leaves = LeavesShipFolder(sim.c_str());
         leaves || !install.disk.CanRead(profile))
       return BoundedFailure(
           leaves ? FailureKind::kInvalidArgument : FailureKind::kNotFound,
           kCaption,
           {FormatText("Error is original ship config '%s.cfg', could not "
                       "open %s.dp",
-                      ship, sim),
+                      ship, sim.c_str()),
            FormatText("Error is original ship config '%s.cfg', could not "
                       "open a profile whose name is too long to show",
                       ship),
@@ -245,13 +252,9 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
   // The backup names each copy "<SIM>.dp", reading the entries as it does.
   const std::string wanted = platform::FoldedName(profile.fileName);
   for (int i = 0;; ++i) {
-    char section[32];
-    std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
-    char sim[kMaxPath];
-    if (install.profiles.GetPrivateProfileStringA(
-            section, kSimKey, "", sim, sizeof sim, config.c_str()) == 0)
-      return false;
-    if (platform::FoldedName(std::string(sim) + ".dp") == wanted) return true;
+    const std::string sim = ShipSim(install, config, i);
+    if (sim.empty()) return false;
+    if (platform::FoldedName(sim + ".dp") == wanted) return true;
   }
 }
 
