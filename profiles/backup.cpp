@@ -32,15 +32,20 @@ Status Fail(FailureKind kind, const char* text) {
   return Status::Failure(kind, text, kCaption);
 }
 
-// The "SIM" of section FLTSIM.<i> of the ship configuration `config`: the
-// base name of one of the ship's profiles; empty ends the ship's list.
-std::string ShipSim(Install& install, const std::string& config, int i) {
+// The "SIM" of section FLTSIM.<i> of the ship configuration `config`, the
+// base name of one of the ship's profiles, up to its first NUL as the name
+// is used; false when the section gives none, which ends the ship's list. A
+// value is read as the profile functions read it: one that begins with a NUL
+// still counts, and names the profile ".dp".
+bool ShipSim(Install& install, const std::string& config, int i,
+             std::string& sim) {
   char section[32];
   std::snprintf(section, sizeof section, kFltsimSectionFormat, i);
-  char sim[kMaxPath];
-  install.profiles.GetPrivateProfileStringA(section, kSimKey, "", sim,
-                                            sizeof sim, config.c_str());
-  return sim;
+  char value[kMaxPath];
+  const auto copied = install.profiles.GetPrivateProfileStringA(
+      section, kSimKey, "", value, sizeof value, config.c_str());
+  sim = value;
+  return copied != 0;
 }
 
 // The backup copies, by folded path, that hold a profile tolvex stripped.
@@ -158,8 +163,8 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
     return FileFailure(kCaption, "Could not read", config, s);
   bool folderPending = true;
   for (int i = 0;; ++i) {
-    const std::string sim = ShipSim(install, config, i);
-    if (sim.empty()) return {};
+    std::string sim;
+    if (!ShipSim(install, config, i, sim)) return {};
     std::string profile;
     const std::string file = sim + ".dp";
     if (Status s = install.Path(profile, kCaption, kGameShipsDir, {ship, file});
@@ -252,8 +257,8 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
   // The backup names each copy "<SIM>.dp", reading the entries as it does.
   const std::string wanted = platform::FoldedName(profile.fileName);
   for (int i = 0;; ++i) {
-    const std::string sim = ShipSim(install, config, i);
-    if (sim.empty()) return false;
+    std::string sim;
+    if (!ShipSim(install, config, i, sim)) return false;
     if (platform::FoldedName(sim + ".dp") == wanted) return true;
   }
 }
