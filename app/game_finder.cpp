@@ -4,6 +4,7 @@
 #include "app/game_finder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/name_matching.h"
@@ -21,13 +22,17 @@ bool Same(std::string_view a, std::string_view b) {
   return platform::FoldedName(a) == platform::FoldedName(b);
 }
 
+// A folder below the one listed: not "." or "..".
+bool IsSubfolder(const platform::Entry& entry) {
+  return entry.kind == platform::EntryKind::kFolder && entry.name != "." &&
+         entry.name != "..";
+}
+
 std::vector<platform::Entry> Folders(platform::Disk& disk,
                                      const std::string& folder) {
   std::vector<platform::Entry> folders;
   for (platform::Entry& entry : disk.List(folder + "/*"))
-    if (entry.kind == platform::EntryKind::kFolder && entry.name != "." &&
-        entry.name != "..")
-      folders.push_back(std::move(entry));
+    if (IsSubfolder(entry)) folders.push_back(std::move(entry));
   return folders;
 }
 
@@ -46,9 +51,7 @@ void Search(platform::Disk& disk, const std::string& folder, int depth,
     games.push_back(folder);
   if (depth == 0 || entries.size() > kMaxEntries) return;
   for (const platform::Entry& entry : entries) {
-    if (entry.kind != platform::EntryKind::kFolder || entry.name == "." ||
-        entry.name == "..")
-      continue;
+    if (!IsSubfolder(entry)) continue;
     if (depth == kDepth && Same(entry.name, "windows")) continue;
     Search(disk, folder + "/" + entry.name, depth - 1, games);
   }
@@ -90,4 +93,9 @@ std::vector<std::string> FindGames(platform::Disk& disk,
           Search(disk, prefix + "/" + entry.name, kDepth, games);
   }
   return games;
+}
+
+std::vector<std::string> FindGamesOnThisMachine(platform::Disk& disk) {
+  return FindGames(
+      disk, UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME")));
 }

@@ -22,3 +22,7 @@ std::vector<std::string> UsualGameRoots(const char* winePrefix,
 // found. The system folder of a prefix (drive_c\windows) is not searched.
 std::vector<std::string> FindGames(platform::Disk& disk,
                                    const std::vector<std::string>& roots);
+
+// FindGames under the usual places of this process's environment
+// ($WINEPREFIX and $HOME).
+std::vector<std::string> FindGamesOnThisMachine(platform::Disk& disk);

@@ -2,7 +2,6 @@
 #include "cli/games.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,7 @@ namespace cli {
 
 int RunGames(bool json, bool quiet) {
   const auto disk = platform::NewSystemDisk();
-  const std::vector<std::string> games = FindGames(
-      *disk, UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME")));
+  const std::vector<std::string> games = FindGamesOnThisMachine(*disk);
   if (json) {
     JsonObject report;
     report.Bool("ok", true).Value("games", JsonStrings(games));

@@ -1,6 +1,8 @@
 // Keeping changed live profiles in the work folder's "changed" folder.
 #include "profiles/changed_profiles.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <utility>
@@ -29,18 +31,10 @@ std::string KeptName(const std::string& fileName, int n) {
 
 // The folded file name of the profile whose kept copy `folded` (a folded
 // name) may be, besides its own: "BUNKER (2).DP" may keep "BUNKER.DP".
-// Empty when the name has no " (<digits>)" before its last three
-// characters.
+// Empty when the name is not numbered.
 std::string NumberedFrom(const std::string& folded) {
-  if (folded.size() < 3) return {};
-  const std::size_t ext = folded.size() - 3;
-  if (ext < 4 || folded[ext - 1] != ')') return {};
-  std::size_t open = ext - 1;
-  while (open > 0 && folded[open - 1] >= '0' && folded[open - 1] <= '9') --open;
-  if (open == ext - 1 || open < 2 || folded[open - 1] != '(' ||
-      folded[open - 2] != ' ')
-    return {};
-  return folded.substr(0, open - 2) + folded.substr(ext);
+  KeptCopyName parsed = ParseKeptName(folded);
+  return parsed.numbered ? std::move(parsed.profile) : std::string();
 }
 
 // The folders a kept copy of `profile` goes in, outermost first.
@@ -59,6 +53,25 @@ Status KeptFolders(Install& install, const BackedUpProfile& profile,
 }
 
 }  // namespace
+
+KeptCopyName ParseKeptName(const std::string& name) {
+  KeptCopyName parsed{false, name, 1};
+  if (name.size() < 3) return parsed;
+  const std::size_t ext = name.size() - 3;
+  if (ext < 4 || name[ext - 1] != ')') return parsed;
+  std::size_t open = ext - 1;
+  while (open > 0 && name[open - 1] >= '0' && name[open - 1] <= '9') --open;
+  if (open == ext - 1 || open < 2 || name[open - 1] != '(' ||
+      name[open - 2] != ' ')
+    return parsed;
+  parsed.numbered = true;
+  parsed.profile = name.substr(0, open - 2) + name.substr(ext);
+  long long number = 0;
+  for (std::size_t i = open; i < ext - 1; ++i)
+    number = std::min<long long>(number * 10 + (name[i] - '0'), INT_MAX);
+  parsed.number = static_cast<int>(number);
+  return parsed;
+}
 
 Status ReadLiveProfile(Install& install, const BackedUpProfile& profile,
                        LiveProfile& live) {

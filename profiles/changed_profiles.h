@@ -32,6 +32,18 @@ platform::Status ReadLiveProfile(Install& install,
 // swap or restore leaves.
 bool ChangedSinceBackup(std::string_view live, const std::string& saved);
 
+// What the name of a file in a "changed" folder says: "bunker (3).dp" is
+// numbered, the 3rd kept copy of "bunker.dp" (or, as the name stands, the
+// first of a profile of that name). A name without " (<digits>)" before its
+// last three characters is not numbered: the first kept copy of itself. A
+// number too long for an int counts as the largest.
+struct KeptCopyName {
+  bool numbered = false;
+  std::string profile;  // the name without its number, letter case kept
+  int number = 1;
+};
+KeptCopyName ParseKeptName(const std::string& name);
+
 // The work folder's "changed" folders as one run keeps profiles in them.
 // Each folder is made and listed once, on its first kept profile, and the
 // run adds what it keeps to what it listed: a run that keeps many profiles

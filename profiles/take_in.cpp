@@ -25,22 +25,6 @@ struct KeptCopy {
   int number = 1;    // the "(n)" of its name; 1 when it has none
 };
 
-// The number of a kept copy's name ("bunker (3).dp" is 3) and the name of
-// the profile it keeps ("bunker.dp"); the name itself and 1 when it has no
-// " (<digits>)" before its extension.
-std::pair<std::string, int> ProfileOf(const std::string& kept) {
-  const std::size_t dot = kept.rfind('.');
-  if (dot == std::string::npos || dot < 4 || kept[dot - 1] != ')')
-    return {kept, 1};
-  std::size_t open = dot - 1;
-  while (open > 0 && kept[open - 1] >= '0' && kept[open - 1] <= '9') --open;
-  if (open == dot - 1 || open < 2 || kept[open - 1] != '(' ||
-      kept[open - 2] != ' ' || dot - 1 - open > 6)
-    return {kept, 1};
-  return {kept.substr(0, open - 2) + kept.substr(dot),
-          std::stoi(kept.substr(open, dot - 1 - open))};
-}
-
 // The newest kept copy of each profile in the "changed" folder `kept`, by
 // the profile's folded name. A numbered name belongs to the profile named
 // without its number unless the game folder `live` holds a profile of its
@@ -50,14 +34,12 @@ std::map<std::string, std::pair<std::string, KeptCopy>> NewestCopies(
   std::map<std::string, std::pair<std::string, KeptCopy>> newest;
   for (const platform::Entry& entry :
        ProfileEntries(install.disk, kept + "\\*.dp")) {
-    auto [profile, number] = ProfileOf(entry.name);
-    if (number > 1 && install.disk.Exists(live + "\\" + entry.name)) {
-      profile = entry.name;
-      number = 1;
-    }
-    auto& slot = newest[platform::FoldedName(profile)];
-    if (slot.first.empty() || number > slot.second.number)
-      slot = {profile, KeptCopy{entry.name, number}};
+    KeptCopyName parsed = ParseKeptName(entry.name);
+    if (parsed.number > 1 && install.disk.Exists(live + "\\" + entry.name))
+      parsed = {false, entry.name, 1};
+    auto& slot = newest[platform::FoldedName(parsed.profile)];
+    if (slot.first.empty() || parsed.number > slot.second.number)
+      slot = {parsed.profile, KeptCopy{entry.name, parsed.number}};
   }
   return newest;
 }

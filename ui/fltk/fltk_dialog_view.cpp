@@ -10,7 +10,6 @@
 #undef Status
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -146,12 +145,7 @@ Fl_Window* FltkDialogView::window() const { return window_.get(); }
 
 void FltkDialogView::ShowGameFolder(const std::string& folder) {
   // The home folder as "~"; the whole path in the tooltip.
-  std::string shown = folder;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home == '/') {
-    const std::string prefix = std::string(home) + "/";
-    if (shown.starts_with(prefix)) shown = "~/" + shown.substr(prefix.size());
-  }
+  const std::string shown = HomeAsTilde(folder);
   gameFolderTooltip_ = "Game: " + shown;
   // A long path loses its first folders ("Game: .../Microsoft Games/CFS2")
   // until it fits the line.

@@ -152,19 +152,21 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
   RunDialogWindow(window);
 }
 
+std::string HomeAsTilde(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') return path;
+  const std::string prefix = std::string(home) + "/";
+  return path.starts_with(prefix) ? "~/" + path.substr(prefix.size()) : path;
+}
+
 GameChoice RunGamesWindow(const std::vector<std::filesystem::path>& games) {
   // Each game as the player knows it: the home folder as "~". The window is
   // as wide as the longest, within the screen.
   std::vector<std::string> shown;
-  const char* home = std::getenv("HOME");
-  const std::string homePrefix =
-      home != nullptr && *home == '/' ? std::string(home) + "/" : "";
   fl_font(FL_HELVETICA, kMessageFontSize);
   int widest = 0;
   for (const std::filesystem::path& game : games) {
-    std::string name = game.string();
-    if (!homePrefix.empty() && name.starts_with(homePrefix))
-      name = "~/" + name.substr(homePrefix.size());
+    std::string name = HomeAsTilde(game.string());
     widest = std::max(widest, static_cast<int>(fl_width(name.c_str())));
     shown.push_back(std::move(name));
   }

@@ -19,6 +19,10 @@ namespace fltk_ui {
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
                       const std::string& caption, bool error);
 
+// A folder as the player knows it: below the home folder ($HOME), "~/..."
+// instead of the home folder's path.
+std::string HomeAsTilde(const std::string& path);
+
 // What the player did with the games offered.
 struct GameChoice {
   enum class Answer { kChosen, kAnotherFolder, kCancel };

@@ -93,9 +93,7 @@ work_folder::GameOffer OfferGames(
 std::vector<std::filesystem::path> GamesOnThisMachine() {
   std::vector<std::filesystem::path> found;
   const auto disk = platform::NewSystemDisk();
-  for (const std::string& game : FindGames(
-           *disk,
-           UsualGameRoots(std::getenv("WINEPREFIX"), std::getenv("HOME"))))
+  for (const std::string& game : FindGamesOnThisMachine(*disk))
     found.emplace_back(game);
   return found;
 }
