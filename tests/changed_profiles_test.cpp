@@ -21,6 +21,7 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/shown_texts.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
@@ -30,6 +31,7 @@ using testing_support::InstallFixture;
 using testing_support::MessageRecorder;
 using testing_support::StrippedProfile;
 using testing_support::TestGame;
+using testing_support::WriteKageroInstall;
 using Files = std::map<std::string, std::string>;
 using Lines = std::vector<std::string>;
 
@@ -49,20 +51,6 @@ std::string KeptBackupCopies(int count) {
 }
 std::string Kept(int count) {
   return Fyi(testing_support::shown::KeptChanged(count));
-}
-
-// A CFS2 install: the mission puts the bunker and the ship kagero on the
-// Axis side and the pillbox on the Allied side; the tree has no guns.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/pillbox.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
-  game.Write("ships/kagero/ship.cfg", InstallFixture::ShipConfig({"kagero"}));
-  game.Write("ships/kagero/kagero.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
-             "[unit_type.1]\ntype_id=2\nname=Kagero\nallegiance=2\n"
-             "[unit_type.2]\ntype_id=3\nname=Pillbox\nallegiance=1\n");
 }
 
 enum class Command { kAxis, kAllied, kRestore, kReBackup };
@@ -248,7 +236,7 @@ TEST_P(ChangedProfileTest, IsKeptOrTakenInNeverLost) {
   for (const ChangedCase& c : kCases) {
     SCOPED_TRACE(c.name);
     TestGame game(GetParam());
-    WriteInstall(game);
+    WriteKageroInstall(game);
     MessageRecorder shown;
     ProfileTool tool(game.disk(), shown);
     ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
@@ -324,7 +312,7 @@ TEST_P(ChangedProfileTest, IsNotReplacedWhenItCannotBeKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     TestGame game(GetParam());
-    WriteInstall(game);
+    WriteKageroInstall(game);
     testing_support::FaultDisk disk(game.disk());
     MessageRecorder shown;
     ProfileTool tool(disk, shown);
@@ -360,7 +348,7 @@ TEST_P(ChangedProfileTest, IsNotReplacedWhenItCannotBeKept) {
 // many it keeps there, so that its cost grows with them and no faster.
 TEST_P(ChangedProfileTest, EachKeptFolderIsListedOnce) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(game);
   for (int i = 0; i < 20; ++i)
     game.Write("objects_dp/gun" + std::to_string(i) + ".dp",
                InstallFixture::Profile(true));

@@ -11,26 +11,17 @@
 #include "install/layout.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
 using testing_support::Backend;
 using testing_support::Crlf;
 using testing_support::InstallFixture;
+using testing_support::KageroInstall;
 using testing_support::StrippedProfile;
 using testing_support::TestGame;
-
-// A CFS2 install whose mission puts both gun-carrying profiles on the Axis
-// side: the bunker and the ship kagero; the tree carries no guns.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
-  game.Write("ships/kagero/ship.cfg", InstallFixture::ShipConfig({"kagero"}));
-  game.Write("ships/kagero/kagero.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
-             "[unit_type.1]\ntype_id=2\nname=Kagero\nallegiance=2\n");
-}
+using testing_support::WriteKageroInstall;
 
 enum class Kind { kFolder, kDevice };
 enum class When { kBeforeTheBackup, kAfterTheBackup };
@@ -119,7 +110,7 @@ TEST_P(NonFileEntryTest, IsNoProfile) {
   for (const NonFileCase& c : kCases) {
     SCOPED_TRACE(c.name);
     TestGame game(GetParam());
-    WriteInstall(game);
+    WriteKageroInstall(game, {.pillbox = KageroInstall::Pillbox::kNone});
     const std::string original = Crlf(InstallFixture::Profile(true));
     auto place = [&] {
       for (const std::string& path : c.removed) game.Remove(path);

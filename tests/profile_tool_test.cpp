@@ -13,6 +13,7 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/shown_texts.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
@@ -20,15 +21,8 @@ using testing_support::Backend;
 using testing_support::FaultDisk;
 using testing_support::InstallFixture;
 using testing_support::TestGame;
+using testing_support::WriteBunkerFlakInstall;
 using Lines = std::vector<std::string>;
-
-// A CFS install: the mission puts the bunker on the Axis side.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/flak.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n");
-}
 
 class ProfileToolTest : public testing::TestWithParam<Backend> {};
 
@@ -37,7 +31,7 @@ class ProfileToolTest : public testing::TestWithParam<Backend> {};
 // and says why; swaps go on with the old backup.
 TEST_P(ProfileToolTest, ReBackupWhoseStateFileStaysFails) {
   TestGame game(GetParam(), 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   FaultDisk disk(game.disk());
   testing_support::MessageRecorder shown;
   ProfileTool tool(disk, shown);
@@ -87,7 +81,7 @@ TEST_P(ProfileToolTest, ReBackupWhoseStateFileStaysFails) {
 // operation alike refuses it before it writes anything.
 TEST_P(ProfileToolTest, AValueThatIsNoModeIsRefusedAndChangesNothing) {
   TestGame game(GetParam(), 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   testing_support::MessageRecorder shown;
   ProfileTool tool(game.disk(), shown);
   ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);

@@ -16,6 +16,7 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/memory_disk.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
@@ -25,16 +26,8 @@ using testing_support::InstallFixture;
 using testing_support::MemoryDisk;
 using testing_support::MessageRecorder;
 using testing_support::TestGame;
+using testing_support::WriteBunkerFlakInstall;
 using Lines = std::vector<std::string>;
-
-// A CFS install whose mission puts the bunker on the Axis side, and what a
-// killed run left: temporaries that a start would sweep.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/flak.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n");
-}
 
 std::string LockPath(TestGame& game) {
   return game.WorkDir() + "\\" + kLockFile;
@@ -90,7 +83,7 @@ class RunLockTest
 TEST_P(RunLockTest, AHeldInstallRefusesTheCommandAndChangesNothing) {
   const auto& [backend, c] = GetParam();
   TestGame game(backend, 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   MessageRecorder shown;
   ProfileTool tool(game.disk(), shown);
   if (c.command == Command::kStart) {
@@ -152,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, RunLockTest,
 // commands the install is free (a window that stands open holds nothing).
 TEST(RunLockHoldingTest, EveryWriteHappensUnderTheLockAndNoneBetween) {
   TestGame game(Backend::kMemory, 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   auto& memory = dynamic_cast<MemoryDisk&>(game.disk());
   MessageRecorder shown;
   ProfileTool tool(game.disk(), shown);
@@ -186,7 +179,7 @@ TEST(RunLockHoldingTest, EveryWriteHappensUnderTheLockAndNoneBetween) {
 // run ends, and only then.
 TEST(RunLockHoldingTest, AWaitingCommandRunsOnceTheOtherRunEnds) {
   TestGame game(Backend::kMemory, 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   auto& memory = dynamic_cast<MemoryDisk&>(game.disk());
   MessageRecorder shown;
   ProfileTool tool(game.disk(), shown);
@@ -211,7 +204,7 @@ TEST(RunLockHoldingTest, AWaitingCommandRunsOnceTheOtherRunEnds) {
 // the file and the system's reason, and nothing is written.
 TEST(RunLockHoldingTest, ALockThatCannotBeTakenNamesTheFile) {
   TestGame game(Backend::kMemory, 1);
-  WriteInstall(game);
+  WriteBunkerFlakInstall(game);
   FaultDisk disk(game.disk());
   disk.FailWhen(testing_support::DiskOp::kLock);
   MessageRecorder shown;

@@ -16,6 +16,7 @@
 #include "support/game_files.h"
 #include "support/install_fixture.h"
 #include "support/shown_texts.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
@@ -25,6 +26,7 @@ using testing_support::InstallFixture;
 using testing_support::MessageRecorder;
 using testing_support::StrippedProfile;
 using testing_support::TestGame;
+using testing_support::WriteKageroInstall;
 using Lines = std::vector<std::string>;
 
 TEST(StrippedByTolvexTest, OnlyTolvexsLineInTheGunStations) {
@@ -76,19 +78,6 @@ std::string AlreadyStripped(int count) {
   return Fyi(testing_support::shown::AlreadyStripped(count));
 }
 
-// A CFS2 install whose mission puts the bunker and the ship kagero on the
-// Axis side; the pillbox stays on the Allied side.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/pillbox.dp", InstallFixture::Profile(true));
-  game.Write("ships/kagero/ship.cfg", InstallFixture::ShipConfig({"kagero"}));
-  game.Write("ships/kagero/kagero.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
-             "[unit_type.1]\ntype_id=2\nname=Kagero\nallegiance=2\n"
-             "[unit_type.2]\ntype_id=3\nname=Pillbox\nallegiance=1\n");
-}
-
 struct Session {
   explicit Session(TestGame& game) : tool(game.disk(), shown) {
     EXPECT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
@@ -103,7 +92,7 @@ class StrippedBackupTest : public testing::TestWithParam<Backend> {};
 // copies, so every profile gets its guns back.
 TEST_P(StrippedBackupTest, KeepsTheCopiesItHas) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(game, {.tree = false});
   {
     Session first(game);
     EXPECT_TRUE(first.tool.Swap(AxisFriendly));
@@ -130,7 +119,7 @@ TEST_P(StrippedBackupTest, KeepsTheCopiesItHas) {
 // and after the re-backup's notice.
 TEST_P(StrippedBackupTest, SaysHowManyCannotGetTheirGunsBack) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(game, {.tree = false});
   {
     Session first(game);
     EXPECT_TRUE(first.tool.Swap(AxisFriendly));
@@ -171,7 +160,7 @@ TEST_P(StrippedBackupTest, SaysHowManyCannotGetTheirGunsBack) {
 // with guns for that profile either.
 TEST_P(StrippedBackupTest, AStrippedCopyIsKeptAndCounted) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(game, {.tree = false});
   { Session first(game); }
   game.WriteRaw("tolvex/backups/objects_dp/bunker.dp", kStripped);
   game.WriteRaw("objects_dp/bunker.dp", kStripped + "x=1\r\n");
@@ -185,7 +174,7 @@ TEST_P(StrippedBackupTest, AStrippedCopyIsKeptAndCounted) {
 // backup stops rather than overwrite it with the stripped profile.
 TEST_P(StrippedBackupTest, ACopyThatCannotBeReadStopsTheBackup) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(game, {.tree = false});
   {
     Session first(game);
     EXPECT_TRUE(first.tool.Swap(AxisFriendly));

@@ -16,31 +16,22 @@
 #include "profiles/swap.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/small_installs.h"
 #include "support/test_game.h"
 
 namespace {
 using testing_support::Backend;
 using testing_support::Crlf;
 using testing_support::InstallFixture;
+using testing_support::KageroInstall;
 using testing_support::StrippedProfile;
 using testing_support::TestGame;
+using testing_support::WriteKageroInstall;
 using Files = std::map<std::string, std::string>;
 
 const std::string kOriginal = Crlf(InstallFixture::Profile(true));
 const std::string kModded = kOriginal + "[smoke]\r\ncolour=2\r\n";
 const std::string kNewer = kOriginal + "[smoke]\r\ncolour=3\r\n";
-
-// A CFS2 install: the mission puts the bunker and the ship kagero on the
-// Axis side.
-void WriteInstall(TestGame& game) {
-  game.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  game.Write("objects_dp/pillbox.dp", InstallFixture::Profile(true));
-  game.Write("ships/kagero/ship.cfg", InstallFixture::ShipConfig({"kagero"}));
-  game.Write("ships/kagero/kagero.dp", InstallFixture::Profile(true));
-  game.Write("multiplayer.mis",
-             "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
-             "[unit_type.1]\ntype_id=2\nname=Kagero\nallegiance=2\n");
-}
 
 struct TakeInCase {
   const char* name;
@@ -140,7 +131,8 @@ TEST_P(TakeInTest, TakesInTheNewestKeptCopies) {
   for (const TakeInCase& c : kCases) {
     SCOPED_TRACE(c.name);
     TestGame game(GetParam());
-    WriteInstall(game);
+    WriteKageroInstall(game, {.pillbox = KageroInstall::Pillbox::kNotInMission,
+                              .tree = false});
     ASSERT_EQ(game.Backup(), 0);
     c.prepare(game);
     TakeInReport report;
@@ -168,7 +160,8 @@ TEST_P(TakeInTest, TakesInTheNewestKeptCopies) {
 
 TEST_P(TakeInTest, WithoutABackupNothingIsTakenIn) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(
+      game, {.pillbox = KageroInstall::Pillbox::kNotInMission, .tree = false});
   game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", kModded);
   const Files before = game.Files();
   const platform::Status status = TakeInKeptProfiles(game.install());
@@ -180,7 +173,8 @@ TEST_P(TakeInTest, WithoutABackupNothingIsTakenIn) {
 // them back, so a take-in done by mistake is undone in one step too.
 TEST_P(TakeInTest, TakenInTwiceExchangesBack) {
   TestGame game(GetParam());
-  WriteInstall(game);
+  WriteKageroInstall(
+      game, {.pillbox = KageroInstall::Pillbox::kNotInMission, .tree = false});
   ASSERT_EQ(game.Backup(), 0);
   game.WriteRaw("tolvex/changed/objects_dp/bunker.dp", kModded);
   ASSERT_TRUE(TakeInKeptProfiles(game.install()).ok());

@@ -17,27 +17,14 @@
 #include "cli_process.h"
 #include "support/install_fixture.h"
 #include "support/shown_texts.h"
+#include "support/small_installs.h"
 
 namespace {
+using testing_support::WriteKageroInstall;
 namespace fs = std::filesystem;
 using cli_test::CliResult;
 using cli_test::RunCli;
 using testing_support::InstallFixture;
-
-// A CFS2 install whose mission puts the bunker and the ship kagero on the
-// Axis side and the pillbox on the Allied side; the tree carries no guns.
-void WriteInstall(const InstallFixture& install) {
-  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  install.Write("objects_dp/pillbox.dp", InstallFixture::Profile(true));
-  install.Write("objects_dp/tree.dp", InstallFixture::Profile(false));
-  install.Write("ships/kagero/ship.cfg",
-                InstallFixture::ShipConfig({"kagero"}));
-  install.Write("ships/kagero/kagero.dp", InstallFixture::Profile(true));
-  install.Write("multiplayer.mis",
-                "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
-                "[unit_type.1]\ntype_id=2\nname=Kagero\nallegiance=2\n"
-                "[unit_type.2]\ntype_id=3\nname=Pillbox\nallegiance=1\n");
-}
 
 CliResult RunIn(const InstallFixture& install,
                 std::vector<std::string> command) {
@@ -62,7 +49,7 @@ std::string KeptBackupCopies(int count) {
 
 TEST(CliNonFileTest, FoldersNamedLikeProfilesChangeNothing) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   fs::create_directories(install.game() / "objects_dp/folder.dp");
   CliResult backup = RunIn(install, {"backup"});
   EXPECT_EQ(backup.out, kBackedUp);
@@ -110,7 +97,7 @@ const std::string kKeptOne = Printed(testing_support::shown::KeptChanged(1));
 
 TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
   const std::string original = install.Read("objects_dp/bunker.dp");
   // A mod updates the bunker after the backup.
@@ -150,7 +137,7 @@ TEST(CliChangedProfileTest, SwapKeepsItReBackupTakesItInRestorePutsItBack) {
 // status lists them; a second re-backup keeps nothing more.
 TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
   const std::string bunker = install.Read("objects_dp/bunker.dp");
   const std::string kagero = install.Read("ships/kagero/kagero.dp");
@@ -191,7 +178,7 @@ TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
 // keeps the broken mod in their place.
 TEST(CliChangedProfileTest, TakeInUndoesAReBackupDoneByMistake) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   ASSERT_EQ(RunIn(install, {"backup"}).status, 0);
   const std::string bunker = install.Read("objects_dp/bunker.dp");
   const std::string broken = bunker + "; broken mod\r\n";
@@ -226,7 +213,7 @@ TEST(CliChangedProfileTest, TakeInUndoesAReBackupDoneByMistake) {
 
 TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
   const std::string original =
       install.Read("tolvex/backups/objects_dp/bunker.dp");
@@ -299,7 +286,7 @@ class LockedFolder {
 
 TEST(CliReBackupTest, AStateFileThatStaysFailsTheReBackupAndKeepsTheBackup) {
   InstallFixture install;
-  WriteInstall(install);
+  WriteKageroInstall(install);
   ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
   // Restored, the state file holds what the re-backup's restore writes, so
   // that only its deletion needs the locked folder.

@@ -17,21 +17,15 @@
 #include "platform/disk.h"
 #include "platform/system_disk.h"
 #include "support/install_fixture.h"
+#include "support/small_installs.h"
 
 namespace {
+using testing_support::WriteBunkerFlakInstall;
 namespace fs = std::filesystem;
 using cli_test::CliResult;
 using cli_test::RunCli;
 using cli_test::Snapshot;
 using testing_support::InstallFixture;
-
-// A CFS install whose mission puts the bunker on the Axis side.
-void WriteInstall(const InstallFixture& install) {
-  install.Write("objects_dp/bunker.dp", InstallFixture::Profile(true));
-  install.Write("objects_dp/flak.dp", InstallFixture::Profile(true));
-  install.Write("multiplayer.mis",
-                "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n");
-}
 
 std::vector<std::string> Args(const InstallFixture& install,
                               std::vector<std::string> command) {
@@ -69,7 +63,7 @@ TEST(CliLockTest, WritingCommandsRefuseWhileAnotherRunHoldsTheGame) {
   for (bool backedUp : {false, true}) {
     SCOPED_TRACE(backedUp ? "after a backup" : "before any backup");
     InstallFixture install(1);
-    WriteInstall(install);
+    WriteBunkerFlakInstall(install);
     if (backedUp) {
       ASSERT_EQ(RunCli(Args(install, {"swap", "allied"})).status, 0);
       // What a killed run left, which a start would sweep.
@@ -97,7 +91,7 @@ TEST(CliLockTest, WritingCommandsRefuseWhileAnotherRunHoldsTheGame) {
 
 TEST(CliLockTest, StatusAndPreviewNeverShowAWritingRunHalfWay) {
   InstallFixture install(1);
-  WriteInstall(install);
+  WriteBunkerFlakInstall(install);
   ASSERT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
   {
     OtherRun writing(install, platform::LockMode::kExclusive);
@@ -129,7 +123,7 @@ TEST(CliLockTest, StatusAndPreviewNeverShowAWritingRunHalfWay) {
 // With --wait a command runs once the other run ends, and not before.
 TEST(CliLockTest, WaitRunsTheCommandOnceTheOtherRunEnds) {
   InstallFixture install(1);
-  WriteInstall(install);
+  WriteBunkerFlakInstall(install);
   ASSERT_EQ(RunCli(Args(install, {"backup"})).status, 0);
   OtherRun other(install, platform::LockMode::kExclusive);
   const auto before = Snapshot(install.game());
