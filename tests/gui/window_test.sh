@@ -350,10 +350,10 @@ if main=$(wait_window "$main_title"); then
   list=$(stripped "$honest")
   [ -z "$list" ] || fail "the swap of an empty mission stripped $(echo $list)"
 
-  # A unit of a type nobody names: the mission error, the id list's hint,
-  # then the swap's failure.
+  # The sample's mission with no id list in the new tolvex folder: a unit
+  # of a type the mission does not describe makes the mission error, the id
+  # list's hint, then the swap's failure.
   mv "$honest/multiplayer.mis.off" "$honest/multiplayer.mis"
-  printf '[unit.10]\r\ntype_id=999\r\nallegiance=2\r\n' >>"$honest/multiplayer.mis"
   if error=$(press_for "$main" Return Error); then
     dismiss "$error" Return
     if hint=$(wait_window Hint); then
