@@ -176,6 +176,8 @@ press "$box" Return
 gone FYI
 box=$(find_window Warning)
 shot 7-warning-nothing-stripped
+# The swap went through: nothing to strip is no failure.
+[ "$(setting LAST_SAVE)" = 2 ] || fail "LAST_SAVE is not 2 after the empty mission's swap"
 press "$box" Return
 gone Warning
 
@@ -193,6 +195,7 @@ press "$box" Return
 gone Error
 
 step "Escape quits"
+last_save=$(setting LAST_SAVE)
 press "$dialog" Escape
 for _ in $(seq 100); do
   kill -0 "$app" 2>/dev/null || break
@@ -200,7 +203,7 @@ for _ in $(seq 100); do
 done
 kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
 app=""
-[ "$(setting LAST_SAVE)" = 4 ] || fail "quitting changed the state file"
+[ "$(setting LAST_SAVE)" = "$last_save" ] || fail "quitting changed the state file"
 
 step "started from another folder, as a shortcut whose Start in is elsewhere"
 # The program in its place in the game; the current folder holds no game.
