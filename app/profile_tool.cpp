@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "app/hints.h"
 #include "app/texts.h"
+#include "app/work_folder.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/rebackup.h"
@@ -30,10 +33,19 @@ constexpr SwapTexts kSwapTexts[] = {
 
 }  // namespace
 
+void ProfileTool::ShowFailure(const platform::Status& failure) {
+  messages_.Failure(failure);
+  if (!install_) return;
+  const Message shown{MessageKind::kError, failure.caption(), failure.text(),
+                      false, failure};
+  for (const Message& hint : ExplainError(*install_, shown))
+    messages_.Show(hint);
+}
+
 bool ProfileTool::LockForWriting(std::unique_ptr<platform::HeldLock>& held) {
   platform::Status s =
       LockInstall(*install_, platform::LockMode::kExclusive, lockWait_, held);
-  if (!s.ok()) messages_.Failure(s);
+  if (!s.ok()) ShowFailure(s);
   return s.ok();
 }
 
@@ -62,21 +74,34 @@ ProfileTool::StartResult ProfileTool::Start(
     messages_.Error(app_text::kNoCurrentDirectory, app_text::kErrorCaption);
     return StartResult::kNoWorkFolder;
   }
+  // Before anything is written: a backup in the game's own data would be
+  // taken for the game's.
+  if (std::optional<std::string> game = GameOfDataFolder(disk_, *workFolder)) {
+    messages_.Error(DataFolderRefusal(*workFolder, *game),
+                    app_text::kErrorCaption);
+    return StartResult::kNoWorkFolder;
+  }
   install_ = std::make_unique<Install>(*workFolder, disk_, messages_);
   std::unique_ptr<platform::HeldLock> held;
   if (!LockForWriting(held)) return StartResult::kNotLocked;
 
   // A run killed mid-write left its temporary files; none runs now.
-  RemoveLeftoverTemporaries(*install_);
+  const bool runStoppedPartWay = RemoveLeftoverTemporaries(*install_);
   lastBackup_ = {};
   if (platform::Status s = BackupGameProfiles(*install_, 1, &lastBackup_);
       !s.ok()) {
-    messages_.Failure(s);
+    ShowFailure(s);
     messages_.Error(app_text::kInitialBackupFailed, app_text::kErrorCaption);
     return StartResult::kBackupFailed;
   }
   // Like the backup's own notice, before the window.
   TellAlreadyStripped(true);
+  // A swap, restore or re-backup killed part way may have left some
+  // profiles stripped and others not; a backup killed so was just made
+  // again, whole.
+  if (runStoppedPartWay && !lastBackup_.backedUpNow)
+    messages_.Show(
+        {MessageKind::kWarning, "Warning", app_text::kRunStoppedPartWay, true});
   return StartResult::kStarted;
 }
 
@@ -98,13 +123,18 @@ bool ProfileTool::Swap(ProfileMode mode) {
     if (!LockForWriting(held)) return false;
     if (platform::Status s = SwapProfiles(*install_, mode, &lastSwap_);
         !s.ok()) {
-      messages_.Failure(s);
+      ShowFailure(s);
       messages_.Error(texts.failure, app_text::kErrorCaption);
       TellKeptChanged();
       return false;
     }
     messages_.Notice(texts.success);
     TellKeptChanged();
+    // The notice says the side is friendly; the player should also learn
+    // that the mission gave nothing to strip.
+    if (lastSwap_.missionListsNoUnits)
+      messages_.Warning(platform::DisplayPath(install_->Place(kMissionFile)) +
+                        app_text::kMissionListsNoUnits);
     return true;
   }
   messages_.Error(
@@ -122,7 +152,7 @@ bool ProfileTool::ReBackup() {
   lastSwap_ = report.restore;
   if (report.restored) lastBackup_ = report.backup;
   if (!s.ok()) {
-    messages_.Failure(s);
+    ShowFailure(s);
     messages_.Error(report.restored ? app_text::kReBackupFailed
                                     : app_text::kReBackupRestoreFailed,
                     app_text::kErrorCaption);
@@ -146,7 +176,7 @@ bool ProfileTool::TakeIn() {
   lastSwap_ = reBackup.restore;
   if (reBackup.restored) lastBackup_ = reBackup.backup;
   if (!s.ok()) {
-    messages_.Failure(s);
+    ShowFailure(s);
     messages_.Error(app_text::kTakeInFailed, app_text::kErrorCaption);
     TellKeptChanged();
     TellKeptBackupCopies();

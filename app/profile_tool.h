@@ -24,7 +24,8 @@ class ProfileTool {
 
   enum class StartResult {
     kStarted,
-    kNoWorkFolder,  // "Could not get current directory" has been shown
+    kNoWorkFolder,  // "Could not get current directory", or the refusal of
+                    // a folder in the game's data, has been shown
     kBackupFailed,  // the backup's failure and the start's have been shown
     kNotLocked,     // another run holds the install (or its lock could not
                     // be taken), which has been shown; nothing was written
@@ -88,6 +89,9 @@ class ProfileTool {
   Install* install() { return install_.get(); }
 
  private:
+  // Shows an operation's failure, then the lines that say what to do about
+  // it where its words alone do not (see ExplainError).
+  void ShowFailure(const platform::Status& failure);
   // Takes the install for one command into `held`; false after showing
   // why it cannot.
   bool LockForWriting(std::unique_ptr<platform::HeldLock>& held);

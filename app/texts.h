@@ -52,6 +52,30 @@ inline constexpr const char* kReBackupRestoreFailed =
 inline constexpr const char* kReBackupFailed = "Error backing up DP's";
 inline constexpr const char* kReBackedUp = "DP's successfuly re-backed up";
 
+// At start, caption "Warning", when the last run was killed before it
+// finished (it left its temporary files).
+inline constexpr const char* kRunStoppedPartWay =
+    "The last run of tolvex stopped before it finished, so some profiles "
+    "may be stripped and others not.\nChoose Restore DP's and press Swap "
+    "(tolvex-cli restore) to put every profile back, or swap again.";
+
+// A work folder in the game's own data, refused before anything is written;
+// the folder, then the game's tolvex folder and the game folder.
+inline constexpr const char* kDataFolderRefusalFormat =
+    "Cannot work in %s: it is one of the game's data folders, and tolvex "
+    "writes nothing there.\nWork in the game's tolvex folder, %s, or name "
+    "the game folder, %s.";
+
+// A look at a game folder whose tolvex folder is not made yet: the game
+// folder, then the tolvex folder.
+inline constexpr const char* kNoWorkFolderYetFormat =
+    "%s has no tolvex folder yet (%s), so nothing is backed up: make the "
+    "backup with tolvex-cli backup, or start tolvex.";
+
+// After a swap's notice, caption "Warning", behind the mission's path.
+inline constexpr const char* kMissionListsNoUnits =
+    " lists no units, so nothing was stripped";
+
 // After an operation's own messages, caption "FYI"; %d is this run's count.
 inline constexpr const char* kKeptChangedFormat =
     "%d changed profile(s) saved in the changed folder before being "

@@ -11,6 +11,29 @@
 // game's executable (combatfs.exe or cfs2.exe, any letter case).
 bool IsGameWorkFolder(platform::Disk& disk, const std::string& folder);
 
+// Whether `folder` is a game folder itself: it holds the game's executable.
+bool IsGameFolder(platform::Disk& disk, const std::string& folder);
+
+// The work folder for a folder the player named or started in: a game
+// folder's "tolvex" folder (which may not exist yet), any other folder
+// itself.
+std::string WorkFolderOf(platform::Disk& disk, const std::string& folder);
+
+// The folder above `folder` (where a work folder's game is).
+std::string GameFolderOf(const std::string& folder);
+
+// The game folder whose data `folder` is part of: its objects_dp or ships
+// folder (any letter case), or a folder below them. None for any other
+// folder. Such a folder is never a work folder: tolvex would write its
+// backup into the game's own data.
+std::optional<std::string> GameOfDataFolder(platform::Disk& disk,
+                                            const std::string& folder);
+
+// The refusal of a work folder in the game's data (`game`, from
+// GameOfDataFolder): what it is and where to work instead.
+std::string DataFolderRefusal(const std::string& folder,
+                              const std::string& game);
+
 // `current` when it is a game's work folder; otherwise `programFolder` when
 // that is one (a shortcut whose "Start in" names another folder, or a start
 // from another folder by the program's full path); otherwise `current`,

@@ -10,14 +10,17 @@
 #include <string>
 #include <system_error>
 
+#include "app/hints.h"
 #include "app/profile_tool.h"
 #include "app/texts.h"
+#include "app/work_folder.h"
 #include "cli/games.h"
-#include "cli/hints.h"
 #include "cli/json.h"
+#include "cli/live_profiles.h"
 #include "cli/message_printer.h"
 #include "cli/preview.h"
 #include "cli/status.h"
+#include "install/bounded_format.h"
 #include "install/install.h"
 #include "install/layout.h"
 #include "platform/display_path.h"
@@ -29,14 +32,16 @@ namespace cli {
 namespace {
 
 // -C DIR as the system names it (links resolved, as a program started
-// there finds its current directory), or the current directory. False after
-// saying why DIR cannot be worked in; a current directory that cannot be
-// read leaves `folder` empty, for the start to report.
-bool FindWorkFolder(const Invocation& invocation, Messages& messages,
-                    std::optional<std::string>& folder) {
+// there finds its current directory), or the current directory; a game
+// folder stands for its "tolvex" folder. False after saying why DIR cannot
+// be worked in; a current directory that cannot be read leaves `folder`
+// empty, for the start to report.
+bool FindWorkFolder(const Invocation& invocation, platform::Disk& disk,
+                    Messages& messages, std::optional<std::string>& folder) {
   if (invocation.directory.empty()) {
     std::string current;
-    if (platform::CurrentDirectory(current).ok()) folder = current;
+    if (platform::CurrentDirectory(current).ok())
+      folder = WorkFolderOf(disk, current);
     return true;
   }
   std::error_code error;
@@ -50,8 +55,15 @@ bool FindWorkFolder(const Invocation& invocation, Messages& messages,
         "tolvex-cli");
     return false;
   }
-  folder = resolved.string();
+  folder = WorkFolderOf(disk, resolved.string());
   return true;
+}
+
+// A game folder's "tolvex" folder, made for a command that writes. A
+// failure is the start's to report, as for any work folder it cannot use.
+void MakeGameWorkFolder(platform::Disk& disk, const std::string& folder) {
+  if (!disk.Exists(folder) && IsGameFolder(disk, GameFolderOf(folder)))
+    (void)disk.MakeFolder(folder);
 }
 
 // The commands that only look start as the dialog does up to its edition
@@ -60,6 +72,18 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
          platform::Disk& disk, MessagePrinter& messages) {
   if (!folder || folder->empty() || folder->size() >= kMaxPath) {
     messages.Error(app_text::kNoCurrentDirectory, app_text::kErrorCaption);
+    return 1;
+  }
+  if (std::optional<std::string> game = GameOfDataFolder(disk, *folder)) {
+    messages.Error(DataFolderRefusal(*folder, *game), app_text::kErrorCaption);
+    return 1;
+  }
+  // A game folder named whose tolvex folder is not made yet: nothing
+  // backed up to look at, and nothing made by looking.
+  if (!disk.Exists(*folder) && IsGameFolder(disk, GameFolderOf(*folder))) {
+    messages.Error(FormatText(app_text::kNoWorkFolderYetFormat,
+                              GameFolderOf(*folder).c_str(), folder->c_str()),
+                   app_text::kErrorCaption);
     return 1;
   }
   Install install(*folder, disk, messages);
@@ -74,13 +98,14 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
     messages.Failure(s);
     return 1;
   }
-  if (platform::Status s = DetectGameEdition(install); !s.ok()) {
-    messages.Failure(s);
-    return 1;
-  }
   messages.ExplainErrorsWith([&install](const Message& error) {
     return ExplainError(install, error);
   });
+  if (platform::Status s = DetectGameEdition(install); !s.ok()) {
+    messages.Failure(s);
+    messages.ExplainErrorsWith(nullptr);
+    return 1;
+  }
   const int status =
       invocation.command == CliCommand::kPreview
           ? RunPreview(install, *invocation.mode, invocation.json)
@@ -89,30 +114,42 @@ int Look(const Invocation& invocation, const std::optional<std::string>& folder,
   return status;
 }
 
+// After the notice that profiles were already stripped when backed up: which
+// ones, by their path in the game folder, for the player to reinstall.
+void NameAlreadyStripped(const ProfileTool& tool, const Install& install,
+                         MessagePrinter& messages) {
+  const std::string backups = install.Place(kBackupDir) + "\\";
+  for (const std::string& copy : tool.lastBackup().alreadyStrippedCopies)
+    messages.Note(
+        "Already stripped",
+        ShownPath(copy.starts_with(backups) ? copy.substr(backups.size())
+                                            : copy));
+}
+
 // The dialog's commands: its start, then Swap or Re-backup, with what the
 // command line adds to the dialog's messages.
 int RunStarted(const Invocation& invocation,
                const std::optional<std::string>& folder, ProfileTool& tool,
                MessagePrinter& messages) {
   if (tool.Start(folder) != ProfileTool::StartResult::kStarted) return 1;
+  if (tool.lastBackup().backedUpNow)
+    NameAlreadyStripped(tool, *tool.install(), messages);
   switch (invocation.command) {
-    case CliCommand::kSwap: {
-      if (!tool.Swap(*invocation.mode)) return 1;
-      // The dialog says the side is friendly; a script should also learn
-      // that the mission gave nothing to strip.
-      if (tool.lastSwap().missionListsNoUnits)
-        messages.Warn(
-            platform::DisplayPath(tool.install()->Place(kMissionFile)) +
-            " lists no units, so nothing was stripped");
-      return 0;
+    case CliCommand::kSwap:
+      return tool.Swap(*invocation.mode) ? 0 : 1;
+    case CliCommand::kReBackup: {
+      const bool done = tool.ReBackup();
+      if (done) NameAlreadyStripped(tool, *tool.install(), messages);
+      return done ? 0 : 1;
     }
-    case CliCommand::kReBackup:
-      return tool.ReBackup() ? 0 : 1;
     case CliCommand::kTakeIn: {
       const bool done = tool.TakeIn();
+      if (done && tool.lastTakeIn().reBackedUp)
+        NameAlreadyStripped(tool, *tool.install(), messages);
       // Which files, for a script or a log: the window says how many.
       for (const TakeInReport::TakenIn& taken : tool.lastTakeIn().takenIn)
-        messages.Note("Taken in", taken.profile + " from " + taken.keptCopy);
+        messages.Note("Taken in", ShownPath(taken.profile) + " from " +
+                                      ShownPath(taken.keptCopy));
       return done ? 0 : 1;
     }
     default:
@@ -127,15 +164,10 @@ int RunStarted(const Invocation& invocation,
 int RunDialogCommand(const Invocation& invocation,
                      const std::optional<std::string>& folder,
                      platform::Disk& disk, MessagePrinter& messages) {
+  // The tool shows its failures' hints itself, as the windows do.
   ProfileTool tool(disk, messages);
   tool.WaitForOtherRuns(invocation.wait);
-  messages.ExplainErrorsWith([&tool](const Message& error) {
-    Install* install = tool.install();
-    return install ? ExplainError(*install, error) : std::vector<Message>{};
-  });
-  const int status = RunStarted(invocation, folder, tool, messages);
-  messages.ExplainErrorsWith(nullptr);
-  return status;
+  return RunStarted(invocation, folder, tool, messages);
 }
 
 std::string CommandName(CliCommand command) {
@@ -167,12 +199,17 @@ int RunInvocation(const Invocation& invocation) {
   MessagePrinter messages(invocation.quiet);
   std::optional<std::string> folder;
   int status = 1;
-  if (FindWorkFolder(invocation, messages, folder)) {
-    const auto disk = platform::NewSystemDisk();
+  const auto disk = platform::NewSystemDisk();
+  if (FindWorkFolder(invocation, *disk, messages, folder)) {
     const CommandRow* row = RowOf(invocation.command);
-    status = row && row->onlyLooks
-                 ? Look(invocation, folder, *disk, messages)
-                 : RunDialogCommand(invocation, folder, *disk, messages);
+    if (row && row->onlyLooks) {
+      status = Look(invocation, folder, *disk, messages);
+    } else {
+      // Never in the game's data: the start refuses that, writing nothing.
+      if (folder && !GameOfDataFolder(*disk, *folder))
+        MakeGameWorkFolder(*disk, *folder);
+      status = RunDialogCommand(invocation, folder, *disk, messages);
+    }
   }
   if (invocation.json && status != 0)
     PrintJsonFailure(invocation, messages.errors());

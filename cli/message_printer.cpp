@@ -20,6 +20,11 @@ void MessagePrinter::PrintError(const Message& message) {
 }
 
 void MessagePrinter::Show(const Message& message) {
+  if (message.kind == MessageKind::kWarning) {
+    // On standard error, as the errors, but not with -q.
+    if (!quiet_) PrintError(message);
+    return;
+  }
   if (message.kind != MessageKind::kError) {
     if (!quiet_)
       PrintMessage(message.caption.c_str(), message.text.c_str(), false);
@@ -32,11 +37,6 @@ void MessagePrinter::Show(const Message& message) {
 
 void MessagePrinter::Note(const std::string& caption, const std::string& text) {
   if (!quiet_) PrintMessage(caption.c_str(), text.c_str(), false);
-}
-
-void MessagePrinter::Warn(const std::string& text) {
-  if (quiet_) return;
-  PrintError({MessageKind::kError, "Warning", text, false});
 }
 
 }  // namespace cli

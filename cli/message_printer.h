@@ -27,8 +27,6 @@ class MessagePrinter final : public Messages {
 
   // A notice of the command line's own, on standard output; not with -q.
   void Note(const std::string& caption, const std::string& text);
-  // A warning, on standard error; not with -q.
-  void Warn(const std::string& text);
 
   // Every line printed on standard error so far, for --json.
   const std::vector<Message>& errors() const { return errors_; }

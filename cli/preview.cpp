@@ -86,7 +86,7 @@ int RunPreview(Install& install, ProfileMode mode, bool json) {
                              LiveState::kChanged;
         if (json) {
           JsonObject line;
-          line.String("path", profile.GamePath())
+          line.String("path", ShownPath(profile.GamePath()))
               .String("unit_type", decision.entryName)
               .Int("side", decision.side)
               .String("side_from", SourceKey(decision.source))
@@ -94,7 +94,7 @@ int RunPreview(Install& install, ProfileMode mode, bool json) {
               .Bool("changed", changed);
           jsonProfiles.push_back(line.text());
         } else {
-          std::printf("%s\t%s%s%s\n", profile.GamePath().c_str(),
+          std::printf("%s\t%s%s%s\n", ShownPath(profile.GamePath()).c_str(),
                       Reason(decision).c_str(), changed ? "\t" : "",
                       changed ? kChangedMark : "");
         }

@@ -184,7 +184,7 @@ Findings Find(Install& install, const std::string& stateFile) {
         if (RecordedAsStripped(install, stateFile, profile.fileName) &&
             recordedNames.insert(name).second)
           findings.recorded.push_back(profile.fileName);
-        const std::string path = profile.GamePath();
+        const std::string path = ShownPath(profile.GamePath());
         const LiveProfile live = LookAtLiveProfile(install.disk, profile);
         switch (live.state) {
           case LiveState::kAsBackedUp:

@@ -19,6 +19,7 @@ inline constexpr unsigned kMaxMessage = 256;  // composed messages
 
 // ---- Places (relative to the work folder) ----------------------------------
 
+inline constexpr const char* kGameFolder = "..";
 inline constexpr const char* kCfsExe = "..\\combatfs.exe";
 inline constexpr const char* kCfs2Exe = "..\\cfs2.exe";
 inline constexpr const char* kGameObjectsDir = "..\\objects_dp";

@@ -8,8 +8,10 @@
 #include "platform/status.h"
 
 enum class MessageKind {
-  kNotice,  // caption "FYI", an information icon
-  kError,   // an error icon
+  kNotice,   // caption "FYI", an information icon
+  kError,    // an error icon
+  kWarning,  // caption "Warning", a warning icon: the command succeeded, but
+             // not as the user may think
 };
 
 struct Message {
@@ -33,6 +35,9 @@ class Messages {
 
   void Notice(std::string text, bool ownerless = false) {
     Show({MessageKind::kNotice, "FYI", std::move(text), ownerless});
+  }
+  void Warning(std::string text) {
+    Show({MessageKind::kWarning, "Warning", std::move(text), false});
   }
   void Error(std::string text, std::string caption = "Error") {
     Show({MessageKind::kError, std::move(caption), std::move(text), false});

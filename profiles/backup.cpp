@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 
 #include "install/bounded_format.h"
@@ -48,8 +48,9 @@ bool ShipSim(Install& install, const std::string& config, int i,
   return copied != 0;
 }
 
-// The backup copies, by folded path, that hold a profile tolvex stripped.
-using StrippedCopies = std::set<std::string>;
+// The backup copies, by folded path, that hold a profile tolvex stripped,
+// each as formed.
+using StrippedCopies = std::map<std::string, std::string>;
 
 // Whether a non-empty "GUN.0" marks `profile` as gun-carrying.
 bool CarriesGuns(const platform::IniDocument& profile) {
@@ -90,7 +91,7 @@ Status KeepStrippedOriginal(Install& install, const std::string& copy,
     if (install.disk.Stamp(copy, stamp))
       return FileFailure(kCaption, "Could not read", copy, read);
   }
-  strippedCopies.insert(platform::FoldedName(copy));
+  strippedCopies.emplace(platform::FoldedName(copy), copy);
   return {};
 }
 
@@ -238,7 +239,9 @@ Status DetectGameEdition(Install& install) {
   } else if (install.disk.Exists(install.Place(kCfs2Exe))) {
     install.edition = kEditionCfs2;
   } else {
-    return Status::Failure(FailureKind::kNotFound, kNoGameText, "Error");
+    // The subject is the folder looked in, for the line that names it.
+    return Status::Failure(FailureKind::kNotFound, kNoGameText, "Error",
+                           install.Place(kGameFolder));
   }
   return {};
 }
@@ -280,15 +283,19 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
 
   const WritingMark mark(install);
+  // Each names the folder and the system's reason, with its cure.
   if (Status s = install.disk.MakeFolder(install.Place(kBackupDir)); !s.ok())
-    return Fail(s.kind(), "Could not create BACKUP folder");
+    return FileFailure(kCaption, "Could not create BACKUP folder",
+                       install.Place(kBackupDir), s);
   if (Status s = install.disk.MakeFolder(install.Place(kBackupObjectsDir));
       !s.ok())
-    return Fail(s.kind(), "Could not create BACKUP\\OBJECTS_DP folder");
+    return FileFailure(kCaption, "Could not create BACKUP\\OBJECTS_DP folder",
+                       install.Place(kBackupObjectsDir), s);
   if (install.edition == kEditionCfs2) {
     if (Status s = install.disk.MakeFolder(install.Place(kBackupShipsDir));
         !s.ok())
-      return Fail(s.kind(), "Could not create BACKUP\\SHIPS folder");
+      return FileFailure(kCaption, "Could not create BACKUP\\SHIPS folder",
+                         install.Place(kBackupShipsDir), s);
   }
 
   // The copies and the state file in one batch, the copies staged ahead:
@@ -317,6 +324,8 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (report) {
     report->backedUpNow = true;
     report->alreadyStripped = static_cast<int>(strippedCopies.size());
+    for (const auto& [folded, copy] : strippedCopies)
+      report->alreadyStrippedCopies.push_back(copy);
   }
   if (showNotice == 1)
     install.messages.Notice("DP's successfully backed up.", true);

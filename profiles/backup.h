@@ -6,7 +6,9 @@
 #include "platform/status.h"
 #include "profiles/backup_tree.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Detects the edition (sets install.edition) and, unless the state file
 // already marks a complete backup, copies every gun-carrying object and ship
@@ -21,6 +23,8 @@ struct BackupReport {
   // for which the backup holds no copy with guns: tolvex cannot give them
   // their guns back.
   int alreadyStripped = 0;
+  // Their backup copies, as formed ("<work>\backups\objects_dp\x.dp").
+  std::vector<std::string> alreadyStrippedCopies;
 };
 
 // `report`, when given, says what the run did.

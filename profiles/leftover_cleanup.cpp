@@ -55,11 +55,11 @@ void RemoveTemporariesUnder(platform::Disk& disk, const std::string& folder) {
 
 }  // namespace
 
-void RemoveLeftoverTemporaries(Install& install) {
+bool RemoveLeftoverTemporaries(Install& install) {
   platform::Disk& disk = install.disk;
   const std::string& work = install.workDir;
   const std::vector<std::string> inWork = TemporariesIn(disk, work);
-  if (inWork.empty()) return;
+  if (inWork.empty()) return false;
   RemoveTemporariesIn(disk, install.Place(kBackupDir));
   RemoveTemporariesIn(disk, install.Place(kBackupObjectsDir));
   RemoveTemporariesUnder(disk, install.Place(kBackupShipsDir));
@@ -71,6 +71,7 @@ void RemoveLeftoverTemporaries(Install& install) {
   // Last, the mark among them: a start killed before this point sweeps
   // again.
   RemoveTemporaries(disk, work, inWork);
+  return true;
 }
 
 WritingMark::WritingMark(Install& install) : disk_(install.disk) {

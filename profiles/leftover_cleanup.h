@@ -15,8 +15,9 @@
 // only have left temporaries elsewhere when it left one in the work folder
 // (its WritingMark at least), so a start that finds none there reads no
 // other folder. Silent: a leftover that stays is harmless, since no
-// wildcard the program or the game enumerates matches its name.
-void RemoveLeftoverTemporaries(Install& install);
+// wildcard the program or the game enumerates matches its name. True when
+// it found a killed run's leftovers: that run stopped part way.
+bool RemoveLeftoverTemporaries(Install& install);
 
 // A mark in the work folder, itself named like a temporary, for as long as
 // an operation may write temporaries in other folders: a run killed

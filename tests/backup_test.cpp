@@ -210,10 +210,13 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
     const char* pathPart;
     std::string message;  // after the caption
   } cases[] = {
-      {DiskOp::kMakeFolder, "backups", "Could not create BACKUP folder"},
+      {DiskOp::kMakeFolder, "backups",
+       "Could not create BACKUP folder {W}\\backups\n{E}"},
       {DiskOp::kMakeFolder, "objects_dp",
-       "Could not create BACKUP\\OBJECTS_DP folder"},
-      {DiskOp::kMakeFolder, "ships", "Could not create BACKUP\\SHIPS folder"},
+       "Could not create BACKUP\\OBJECTS_DP folder "
+       "{W}\\backups\\objects_dp\n{E}"},
+      {DiskOp::kMakeFolder, "ships",
+       "Could not create BACKUP\\SHIPS folder {W}\\backups\\ships\n{E}"},
       {DiskOp::kMakeFolder, "kongo", "Error creating a backup ship subfolder"},
       {DiskOp::kCopy, "PILLBOX.DP",
        "Could not back up {W}\\..\\objects_dp\\PILLBOX.DP\n{E}"},

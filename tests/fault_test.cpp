@@ -234,15 +234,22 @@ TEST_P(SeamFaultTest, EveryCallFailsCleanly) {
     });
     const std::string message = FailureOf(install, operation);
     if (op == DiskOp::kMakeFolder) {
-      // The backup's folder messages are fixed texts that name the folder
-      // the player should look at, word for word as the program has always
-      // shown them.
+      // The backup's folder messages begin with the fixed texts that name
+      // the folder the player should look at; but for the ship subfolder's,
+      // the path and the system's reason follow.
+      const std::string firstLine = message.substr(0, message.find('\n'));
       const std::set<std::string> folderMessages = {
           "Could not create BACKUP folder",
           "Could not create BACKUP\\OBJECTS_DP folder",
           "Could not create BACKUP\\SHIPS folder",
           "Error creating a backup ship subfolder"};
-      EXPECT_TRUE(folderMessages.count(message)) << message;
+      bool known = false;
+      for (const std::string& fixed : folderMessages)
+        known = known || firstLine.starts_with(fixed);
+      EXPECT_TRUE(known) << message;
+      if (!message.starts_with("Error creating")) {
+        EXPECT_NE(message.find(kInjectedFault), std::string::npos) << message;
+      }
     } else {
       EXPECT_NE(Lower(message).find(Lower(BaseName(calls[pick]))),
                 std::string::npos)

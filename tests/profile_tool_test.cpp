@@ -101,6 +101,94 @@ TEST_P(ProfileToolTest, AValueThatIsNoModeIsRefusedAndChangesNothing) {
   EXPECT_EQ(tool.LastMode(), AxisFriendly);
 }
 
+// What the window shows beyond an operation's own words, as the command
+// line prints it: the warning after a swap that stripped nothing, the id
+// list's hint after a mission error, and at start the warning that the last
+// run stopped part way (not when that run was a backup, made again whole).
+TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
+  using testing_support::shown::Fyi;
+  const std::string stoppedPartWay =
+      "Warning: The last run of tolvex stopped before it finished, so some "
+      "profiles may be stripped and others not.\nChoose Restore DP's and "
+      "press Swap (tolvex-cli restore) to put every profile back, or swap "
+      "again.";
+  {
+    SCOPED_TRACE("a mission that lists no units");
+    TestGame game(GetParam(), 1);
+    WriteInstall(game);
+    game.Write("multiplayer.mis", "");
+    testing_support::MessageRecorder shown;
+    ProfileTool tool(game.disk(), shown);
+    ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    shown.messages.clear();
+    EXPECT_TRUE(tool.Swap(AxisFriendly));
+    EXPECT_EQ(shown.Lines(),
+              (Lines{Fyi(testing_support::shown::kAxisSwapped),
+                     "Warning: " +
+                         platform::DisplayPath(game.WorkDir() +
+                                               "\\..\\multiplayer.mis") +
+                         " lists no units, so nothing was stripped"}));
+    EXPECT_EQ(shown.messages[1].kind, MessageKind::kWarning);
+    // A mission with units says nothing more.
+    WriteInstall(game);
+    shown.messages.clear();
+    EXPECT_TRUE(tool.Swap(AxisFriendly));
+    EXPECT_EQ(shown.Lines(), Lines{Fyi(testing_support::shown::kAxisSwapped)});
+  }
+  {
+    SCOPED_TRACE("a unit of a type nobody names");
+    TestGame game(GetParam(), 1);
+    WriteInstall(game);
+    game.Write("multiplayer.mis",
+               "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
+               "[unit.0]\ntype_id=9\nallegiance=2\n");
+    testing_support::MessageRecorder shown;
+    ProfileTool tool(game.disk(), shown);
+    ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    shown.messages.clear();
+    EXPECT_FALSE(tool.Swap(AxisFriendly));
+    const Lines lines = shown.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Error: Mission error, name of unit.0 unknown");
+    EXPECT_TRUE(
+        lines[1].starts_with("Hint: unit.0 is of type 9, which the "
+                             "mission does not describe, and there "
+                             "is no id list ("))
+        << lines[1];
+#ifdef _WIN32
+    const char* documentation = "README-windows.txt, beside tolvex.exe,";
+#else
+    const char* documentation = "/usr/share/doc/tolvex/idlist.md";
+#endif
+    EXPECT_NE(lines[1].find(documentation), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "Error: Error swapping to friendly Axis DP's.");
+  }
+  for (bool backedUp : {true, false}) {
+    SCOPED_TRACE(backedUp ? "a swap killed part way" : "a backup killed");
+    TestGame game(GetParam(), 1);
+    WriteInstall(game);
+    testing_support::MessageRecorder shown;
+    if (backedUp) {
+      ProfileTool first(game.disk(), shown);
+      ASSERT_EQ(first.Start(game.WorkDir()),
+                ProfileTool::StartResult::kStarted);
+    }
+    game.Write("tolvex/~tolvex-w.tmp", "");
+    game.Write("objects_dp/~tolvex-7-0.tmp", "half");
+    shown.messages.clear();
+    ProfileTool tool(game.disk(), shown);
+    ASSERT_EQ(tool.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    EXPECT_EQ(shown.Lines(),
+              backedUp ? Lines{stoppedPartWay}
+                       : Lines{Fyi(testing_support::shown::kBackedUp)});
+    // Said once: the start swept what the run left.
+    shown.messages.clear();
+    ProfileTool again(game.disk(), shown);
+    ASSERT_EQ(again.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    EXPECT_EQ(shown.Lines(), Lines{});
+  }
+}
+
 // The one rule of sides: a positive side odd in AlliedFriendly, even in
 // AxisFriendly; nothing in Restore; the state file's values name the modes.
 TEST(ProfileModeTest, EachModeStripsOneParityOfPositiveSides) {

@@ -161,8 +161,8 @@ TEST(CliChangedProfileTest, ReBackupKeepsEveryBackupCopyItReplaces) {
 
   const CliResult status = RunIn(install, {"status"});
   EXPECT_NE(status.out.find("Kept copies in the changed folder: 2\n"
-                            "  changed\\objects_dp\\bunker.dp\n"
-                            "  changed\\ships\\kagero\\kagero.dp\n"),
+                            "  changed/objects_dp/bunker.dp\n"
+                            "  changed/ships/kagero/kagero.dp\n"),
             std::string::npos)
       << status.out;
 
@@ -190,8 +190,8 @@ TEST(CliChangedProfileTest, TakeInUndoesAReBackupDoneByMistake) {
   EXPECT_EQ(takein.out,
             "FYI: 1 kept profile(s) taken in: they are the originals now.\n" +
                 KeptBackupCopies(1) +
-                "Taken in: objects_dp\\bunker.dp from "
-                "changed\\objects_dp\\bunker.dp\n");
+                "Taken in: objects_dp/bunker.dp from "
+                "changed/objects_dp/bunker.dp\n");
   EXPECT_EQ(takein.err, "");
   EXPECT_EQ(takein.status, 0);
   EXPECT_EQ(install.Read("objects_dp/bunker.dp"), bunker);
@@ -229,13 +229,16 @@ TEST(CliStrippedBackupTest, TheBackupNeverTakesAStrippedProfileForAnOriginal) {
   EXPECT_EQ(install.Read("objects_dp/bunker.dp"), original);
   EXPECT_EQ(install.Read("ships/kagero/kagero.dp"), original);
 
-  // Without the backup too there is nothing better: the user is told.
+  // Without the backup too there is nothing better: the user is told, and
+  // which profiles to reinstall, by their path in the game folder.
   ASSERT_EQ(RunIn(install, {"swap", "axis"}).status, 0);
   install.Remove("tolvex/tolvex.ini");
   install.Remove("tolvex/backups");
   CliResult backup = RunIn(install, {"backup"});
   EXPECT_EQ(backup.out,
-            kBackedUp + Printed(testing_support::shown::AlreadyStripped(2)));
+            kBackedUp + Printed(testing_support::shown::AlreadyStripped(2)) +
+                "Already stripped: objects_dp/bunker.dp\n"
+                "Already stripped: ships/kagero/kagero.dp\n");
   EXPECT_EQ(backup.err, "");
   EXPECT_EQ(backup.status, 0);
 }

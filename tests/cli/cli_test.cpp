@@ -52,7 +52,8 @@ const std::string kAlliedSwapped =
 const std::string kNoGame =
     "Error: Invalid installation!!!\nCould not locate CFS or CFS2 "
     "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS or CFS2 "
-    "folder\nError: Error doing initial backing up\nof damage profiles.\n";
+    "folder\n{NOGAMEHINT}Error: Error doing initial backing up\nof damage "
+    "profiles.\n";
 
 // A CFS2 install whose mission decides sides in every way a swap knows:
 // by the mission (bunker, pillbox through the id list, fletcher), by the
@@ -112,8 +113,19 @@ std::string IdListHint(const InstallFixture& install, int unit, int type,
          std::to_string(type) + ", which the mission does not describe, and " +
          where +
          ". The id list names the unit types a mission uses without "
-         "describing them: docs/idlist.md in tolvex's documentation says when "
-         "a mission needs one and how to write it.\n";
+         "describing them: /usr/share/doc/tolvex/idlist.md says when a mission "
+         "needs one and how to write it.\n";
+}
+
+// The line that follows "Invalid installation!!!": where the game was
+// looked for.
+std::string NoGameHint(const InstallFixture& install) {
+  return "Hint: tolvex looked for cfs2.exe or combatfs.exe (in any letter "
+         "case) in " +
+         ShownGame(install) + ", the folder above its work folder " +
+         ShownWork(install) +
+         ". Put tolvex in the game's tolvex folder, or name the game folder: "
+         "tolvex-cli -C <game folder>.\n";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -146,11 +158,9 @@ std::set<std::string> ProfilesDifferingFromBackup(const fs::path& game) {
   for (const auto& entry : fs::recursive_directory_iterator(backups)) {
     if (!entry.is_regular_file()) continue;
     fs::path relative = fs::relative(entry.path(), backups);
-    if (ReadFile(FindIgnoringCase(game / relative)) != ReadFile(entry.path())) {
-      std::string name = relative.generic_string();
-      std::replace(name.begin(), name.end(), '/', '\\');
-      differing.insert(name);
-    }
+    // In the form the command line prints: "/" between the names.
+    if (ReadFile(FindIgnoringCase(game / relative)) != ReadFile(entry.path()))
+      differing.insert(relative.generic_string());
   }
   return differing;
 }
@@ -313,6 +323,100 @@ TEST(CliUsageTest, WorkFolderIsTheCurrentDirectoryOrTheOneGiven) {
       << absent.err;
 }
 
+// The game folder stands for its tolvex folder, named with -C or as the
+// current directory; looking makes no folder, a command that writes does.
+TEST(CliUsageTest, TheGameFolderStandsForItsTolvexFolder) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  fs::remove_all(install.work());
+  const std::string noWorkFolderYet =
+      "Error: " + ShownGame(install) + " has no tolvex folder yet (" +
+      ShownGame(install) +
+      "/tolvex), so nothing is backed up: make the backup with tolvex-cli "
+      "backup, or start tolvex.\n";
+  const auto before = Snapshot(install.game());
+  for (const std::vector<std::string>& look :
+       {std::vector<std::string>{"status"}, {"preview", "axis"}}) {
+    SCOPED_TRACE(look[0]);
+    std::vector<std::string> args = {"-C", install.game().string()};
+    args.insert(args.end(), look.begin(), look.end());
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, noWorkFolderYet);
+    EXPECT_EQ(Snapshot(install.game()), before);
+  }
+
+  const CliResult backup = RunCli({"-C", install.game().string(), "backup"});
+  EXPECT_EQ(backup.status, 0) << backup.err;
+  EXPECT_EQ(backup.out, kBackedUp);
+  EXPECT_TRUE(install.Exists("tolvex/tolvex.ini"));
+  EXPECT_TRUE(install.Exists("tolvex/backups/objects_dp/bunker.dp"));
+
+  const CurrentDirectory inGameFolder(install.game());
+  const CliResult status = RunCli({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_NE(status.out.find("Work folder: " + ShownWork(install) + "\n"),
+            std::string::npos)
+      << status.out;
+}
+
+// A folder of the game's own data is never a work folder: every command
+// refuses it, naming where to work instead, and writes nothing.
+TEST(CliUsageTest, RefusesTheGamesDataFoldersAndWritesNothing) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  ASSERT_EQ(RunCli(Args(install, {"backup"})).status, 0);
+  const auto before = Snapshot(install.game());
+  for (const char* folder : {"ships", "objects_dp", "ships/yamato", "SHIPS"}) {
+    SCOPED_TRACE(folder);
+    const fs::path named = install.game() / folder;
+    fs::create_directories(named);
+    const auto withFolder = Snapshot(install.game());
+    const std::string shown = fs::canonical(named).string();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"backup"},
+          {"swap", "axis"},
+          {"status"},
+          {"preview", "allied"}}) {
+      SCOPED_TRACE(command[0]);
+      std::vector<std::string> args = {"-C", named.string()};
+      args.insert(args.end(), command.begin(), command.end());
+      const CliResult result = RunCli(args);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                "Error: Cannot work in " + shown +
+                    ": it is one of the game's data folders, and tolvex "
+                    "writes nothing there.\nWork in the game's tolvex "
+                    "folder, " +
+                    ShownGame(install) + "/tolvex, or name the game folder, " +
+                    ShownGame(install) + ".\n");
+      EXPECT_EQ(Snapshot(install.game()), withFolder);
+    }
+    if (std::string(folder) == "SHIPS") fs::remove(named);
+  }
+  EXPECT_EQ(Snapshot(install.game()), before);
+}
+
+// "Invalid installation!!!" is followed by where the game was looked for.
+TEST(CliUsageTest, NoGameSaysWhereItLooked) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  install.Remove("cfs2.exe");
+  const std::string hint = NoGameHint(install);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"backup"}, {"status"}}) {
+    SCOPED_TRACE(command[0]);
+    const CliResult result = RunCli(Args(install, command));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("Error: Invalid installation!!!\n"))
+        << result.err;
+    EXPECT_NE(result.err.find("CFS2 folder\n" + hint), std::string::npos)
+        << result.err;
+  }
+}
+
 // ---- The dialog's commands ---------------------------------------------
 
 struct DialogCase {
@@ -423,6 +527,8 @@ TEST(CliDialogCommandTest, EachCommandPrintsTheDialogsMessagesAndStatus) {
     // The id list's line names the install's own folder.
     if (auto at = err.find("{HINT}"); at != std::string::npos)
       err.replace(at, 6, IdListHint(install, 0, 6, false));
+    if (auto at = err.find("{NOGAMEHINT}"); at != std::string::npos)
+      err.replace(at, 12, NoGameHint(install));
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.status, c.status);
@@ -470,17 +576,17 @@ TEST(CliPreviewTest, ListsWhatTheSwapStripsAndWhy) {
   };
   const Case cases[] = {
       {"axis",
-       "objects_dp\\bunker.dp\tunit type \"Bunker\", side 2 from the mission\n"
-       "objects_dp\\fla.dp\tunit type \"Flak Gun\", side 2 from its own "
+       "objects_dp/bunker.dp\tunit type \"Bunker\", side 2 from the mission\n"
+       "objects_dp/fla.dp\tunit type \"Flak Gun\", side 2 from its own "
        "misc_data\n"
-       "objects_dp\\flak.dp\tunit type \"Flak Gun\", side 2 from the "
+       "objects_dp/flak.dp\tunit type \"Flak Gun\", side 2 from the "
        "misc_data of fla.dp\n"
-       "ships\\yamato\\yamato.dp\tunit type \"Yamato\", side 2 from its own "
+       "ships/yamato/yamato.dp\tunit type \"Yamato\", side 2 from its own "
        "misc_data\n"},
       {"allied",
-       "objects_dp\\pillbox.dp\tunit type \"Pillbox\", side 1 from the "
+       "objects_dp/pillbox.dp\tunit type \"Pillbox\", side 1 from the "
        "mission\n"
-       "ships\\fletcher\\fletcher.dp\tunit type \"Fletcher\", side 1 from the "
+       "ships/fletcher/fletcher.dp\tunit type \"Fletcher\", side 1 from the "
        "mission\n"},
   };
   for (const Case& c : cases) {
@@ -539,7 +645,7 @@ TEST(CliPreviewTest, NamesExactlyWhatTheFollowingSwapStrips) {
       for (const PreviewLine& line : lines) {
         EXPECT_FALSE(line.reason.empty()) << line.path;
         previewed.insert(line.path);
-        std::string name = line.path.substr(line.path.rfind('\\') + 1);
+        std::string name = line.path.substr(line.path.rfind('/') + 1);
         if (seenNames.insert(Lower(name)).second)
           previewedNames.push_back(name);
       }
@@ -579,7 +685,7 @@ TEST(CliPreviewTest, RefusesWhatASwapWouldRefuseAndWritesNothing) {
       {"no game", NoGame,
        "Error: Invalid installation!!!\nCould not locate CFS or CFS2 "
        "executable.\n\nTOLVEX must be in tolvex folder in\nyour main CFS or "
-       "CFS2 folder\n"},
+       "CFS2 folder\n{NOGAMEHINT}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,6 +697,8 @@ TEST(CliPreviewTest, RefusesWhatASwapWouldRefuseAndWritesNothing) {
     std::string err = c.err;
     if (auto at = err.find("{HINT}"); at != std::string::npos)
       err.replace(at, 6, IdListHint(install, 0, 6, false));
+    if (auto at = err.find("{NOGAMEHINT}"); at != std::string::npos)
+      err.replace(at, 12, NoGameHint(install));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.status, 1);
@@ -636,8 +744,8 @@ TEST(CliStatusTest, ReportsTheLastSwapAndProfilesChangedSinceTheBackup) {
                 "Profiles:    4 stripped, 4 as backed up, 0 changed since the "
                 "backup, 0 missing\n"
                 "Stripped now: 4\n"
-                "  objects_dp\\bunker.dp\n  objects_dp\\fla.dp\n"
-                "  objects_dp\\flak.dp\n  ships\\yamato\\yamato.dp\n"
+                "  objects_dp/bunker.dp\n  objects_dp/fla.dp\n"
+                "  objects_dp/flak.dp\n  ships/yamato/yamato.dp\n"
                 "Changed since the backup: 0\n"
                 "Kept copies in the changed folder: 0\n");
   EXPECT_EQ(clean.err, "");
@@ -658,13 +766,13 @@ TEST(CliStatusTest, ReportsTheLastSwapAndProfilesChangedSinceTheBackup) {
                 "Profiles:    3 stripped, 2 as backed up, 2 changed since the "
                 "backup, 1 missing\n"
                 "Stripped now: 3\n"
-                "  objects_dp\\fla.dp\n  objects_dp\\flak.dp\n"
-                "  ships\\yamato\\yamato.dp\n"
+                "  objects_dp/fla.dp\n  objects_dp/flak.dp\n"
+                "  ships/yamato/yamato.dp\n"
                 "Changed since the backup: 2\n"
-                "  objects_dp\\bunker.dp\n"
-                "  objects_dp\\hut.dp\n"
+                "  objects_dp/bunker.dp\n"
+                "  objects_dp/hut.dp\n"
                 "Missing: 1\n"
-                "  ships\\fletcher\\fletcher.dp (missing)\n"
+                "  ships/fletcher/fletcher.dp (missing)\n"
                 "Kept copies in the changed folder: 0\n"),
             std::string::npos)
       << changed.out;
@@ -772,8 +880,8 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "4 profiles are stripped, but tolvex.ini records an Axis swap that "
        "stripped none" +
            rerun,
-       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp",
-        "ships\\yamato\\yamato.dp"},
+       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp",
+        "ships/yamato/yamato.dp"},
        {}},
       {"a locked profile in the middle of an Axis swap",
        [](const InstallFixture& install) {
@@ -787,7 +895,7 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "restored or freshly backed up (LAST_SAVE=4)",
        "3 stripped, 5 as backed up, 0 changed since the backup, 0 missing",
        "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
-       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp"},
+       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp"},
        {}},
       {"a folder in place of a profile in the middle of an Axis swap",
        [](const InstallFixture& install) {
@@ -800,8 +908,8 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "restored or freshly backed up (LAST_SAVE=4)",
        "3 stripped, 4 as backed up, 0 changed since the backup, 1 missing",
        "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
-       {"objects_dp\\bunker.dp", "objects_dp\\fla.dp", "objects_dp\\flak.dp"},
-       {"objects_dp\\pillbox.dp (unreadable: Is a directory)"}},
+       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp"},
+       {"objects_dp/pillbox.dp (unreadable: Is a directory)"}},
       {"a restore stopped by a locked profile after an Axis swap",
        [](const InstallFixture& install) {
          EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
@@ -816,7 +924,7 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "1 profile is stripped, but tolvex.ini records an Axis swap that "
        "stripped none" +
            rerun,
-       {"ships\\yamato\\yamato.dp"},
+       {"ships/yamato/yamato.dp"},
        {}},
       {"an Allied swap stopped by a locked profile after an Axis swap",
        [](const InstallFixture& install) {
@@ -832,7 +940,7 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "2 profiles are stripped, not the 1 that tolvex.ini records for its "
        "Axis swap" +
            rerun,
-       {"objects_dp\\pillbox.dp", "ships\\yamato\\yamato.dp"},
+       {"objects_dp/pillbox.dp", "ships/yamato/yamato.dp"},
        {}},
       {"a swap that finished",
        [](const InstallFixture& install) {
@@ -842,7 +950,7 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        "Allied friendly (LAST_SAVE=1)",
        "2 stripped, 6 as backed up, 0 changed since the backup, 0 missing",
        "",
-       {"objects_dp\\pillbox.dp", "ships\\fletcher\\fletcher.dp"},
+       {"objects_dp/pillbox.dp", "ships/fletcher/fletcher.dp"},
        {}},
   };
   for (const Case& c : cases) {
@@ -908,9 +1016,9 @@ TEST(CliStatusTest, ListsTheCopiesKeptInTheChangedFolder) {
   ASSERT_EQ(
       ::mkfifo((install.work() / "changed/objects_dp/pipe.dp").c_str(), 0644),
       0);
-  const std::vector<std::string> kept = {"changed\\objects_dp\\bunker (2).dp",
-                                         "changed\\objects_dp\\bunker.dp",
-                                         "changed\\ships\\yamato\\yamato.dp"};
+  const std::vector<std::string> kept = {"changed/objects_dp/bunker (2).dp",
+                                         "changed/objects_dp/bunker.dp",
+                                         "changed/ships/yamato/yamato.dp"};
   std::string list = "Kept copies in the changed folder: 3\n";
   for (const std::string& path : kept) list += "  " + path + "\n";
 
@@ -1035,7 +1143,7 @@ TEST(CliJsonTest, AFailedRunPrintsAnObjectWithItsErrorsAndKeepsItsStatus) {
       {"status without a game",
        NoGame,
        {"status"},
-       {"Error"},
+       {"Error", "Hint"},
        "Invalid installation!!!\nCould not locate CFS or CFS2 executable."
        "\n\nTOLVEX must be in tolvex folder in\nyour main CFS or CFS2 folder"},
       {"preview without a mission",
@@ -1105,7 +1213,7 @@ TEST(CliJsonTest, NamesThatAreNoUtf8StayValidJson) {
   install.Write("objects_dp/" + name, InstallFixture::Profile(true, 1));
   const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
   EXPECT_EQ(report["changed"].Strings(),
-            std::vector<std::string>{"objects_dp\\caf\xc3\xa9 \"q\".dp"});
+            std::vector<std::string>{"objects_dp/caf\xc3\xa9 \"q\".dp"});
 }
 
 // ---- preview
@@ -1121,14 +1229,14 @@ TEST(CliPreviewTest, MarksAProfileChangedSinceTheBackup) {
   CliResult text = RunCli(Args(install, {"preview", "axis"}));
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out,
-            "objects_dp\\bunker.dp\tunit type \"Bunker\", side 2 from the "
+            "objects_dp/bunker.dp\tunit type \"Bunker\", side 2 from the "
             "mission\n"
-            "objects_dp\\fla.dp\tunit type \"Flak Gun\", side 2 from its own "
+            "objects_dp/fla.dp\tunit type \"Flak Gun\", side 2 from its own "
             "misc_data\t(changed since the backup: the swap keeps a copy in "
             "the changed folder)\n"
-            "objects_dp\\flak.dp\tunit type \"Flak Gun\", side 2 from the "
+            "objects_dp/flak.dp\tunit type \"Flak Gun\", side 2 from the "
             "misc_data of fla.dp\n"
-            "ships\\yamato\\yamato.dp\tunit type \"Yamato\", side 2 from its "
+            "ships/yamato/yamato.dp\tunit type \"Yamato\", side 2 from its "
             "own misc_data\n");
   EXPECT_EQ(text.err, "");
 
@@ -1139,7 +1247,7 @@ TEST(CliPreviewTest, MarksAProfileChangedSinceTheBackup) {
   std::vector<std::string> changed;
   for (const JsonValue& profile : report["profiles"].array)
     if (profile["changed"].boolean) changed.push_back(profile["path"].string);
-  EXPECT_EQ(changed, std::vector<std::string>{"objects_dp\\fla.dp"});
+  EXPECT_EQ(changed, std::vector<std::string>{"objects_dp/fla.dp"});
   EXPECT_EQ(Snapshot(install.game()), before);
 }
 
@@ -1155,13 +1263,13 @@ TEST(CliPreviewTest, JsonListsWhatTheTextLists) {
   };
   const Case cases[] = {
       {"axis",
-       {{"objects_dp\\bunker.dp", "Bunker", 2, "mission", ""},
-        {"objects_dp\\fla.dp", "Flak Gun", 2, "own_misc_data", ""},
-        {"objects_dp\\flak.dp", "Flak Gun", 2, "earlier_profile", "fla.dp"},
-        {"ships\\yamato\\yamato.dp", "Yamato", 2, "own_misc_data", ""}}},
+       {{"objects_dp/bunker.dp", "Bunker", 2, "mission", ""},
+        {"objects_dp/fla.dp", "Flak Gun", 2, "own_misc_data", ""},
+        {"objects_dp/flak.dp", "Flak Gun", 2, "earlier_profile", "fla.dp"},
+        {"ships/yamato/yamato.dp", "Yamato", 2, "own_misc_data", ""}}},
       {"allied",
-       {{"objects_dp\\pillbox.dp", "Pillbox", 1, "mission", ""},
-        {"ships\\fletcher\\fletcher.dp", "Fletcher", 1, "mission", ""}}},
+       {{"objects_dp/pillbox.dp", "Pillbox", 1, "mission", ""},
+        {"ships/fletcher/fletcher.dp", "Fletcher", 1, "mission", ""}}},
   };
   InstallFixture install;
   WriteSidesInstall(install);

@@ -31,13 +31,16 @@ out=$(realpath "$out")
 # A home and a configuration of the test's own: the remembered game folder
 # goes there. FLTK's own folder chooser stands in for GTK's, which xdotool
 # cannot drive as surely; the program asks for the native one, and FLTK
-# offers its own when its user option says so.
+# offers its own when its user option says so. The program keeps FLTK's
+# preferences in its own configuration folder, never in the home folder.
 export HOME="$out/home"
 export XDG_CONFIG_HOME="$out/config"
-mkdir -p "$HOME/.fltk/fltk.org"
+mkdir -p "$HOME"
+fltk_prefs="$XDG_CONFIG_HOME/tolvex/.fltk/fltk.org"
+mkdir -p "$fltk_prefs"
 printf '%s\n' '; FLTK preferences file format 1.0' '; vendor: fltk.org' \
   '; application: fltk' '' '[.]' '' '[./options]' 'FNFCUsesGTK:0' \
-  >"$HOME/.fltk/fltk.org/fltk.prefs"
+  >"$fltk_prefs/fltk.prefs"
 memory="$XDG_CONFIG_HOME/tolvex/game-folder"
 failures=0
 fail() {
@@ -275,8 +278,10 @@ fi
 lost="$out/not-a-game/tolvex"
 mkdir -p "$lost"
 start "$out" -C "$lost"
-for step in 1 2; do
-  if error=$(wait_window Error); then
+# "Invalid installation!!!", the line that says where it looked, then the
+# start's own message.
+for step in 1-Error 2-Hint 3-Error; do
+  if error=$(wait_window "${step#*-}"); then
     visible "$main_title" && fail "the window is shown at a failed start"
     shot "7-failed-start-$step"
     dismiss "$error" Return
@@ -310,6 +315,97 @@ fi
 wait_exit
 status=$?
 [ "$status" -eq 1 ] || fail "a missing -C folder ended with status $status, not 1"
+
+# ---- -C naming the game folder; the window as honest as the command line ----
+
+honest="$out/honest"
+cp -r "$source_dir/examples/cfs2" "$honest"
+rm -rf "$honest/tolvex"
+start "$out" -C "$honest"
+if notice=$(wait_window FYI); then
+  dismiss "$notice" Return
+else
+  fail "no backup notice with -C naming the game folder"
+fi
+[ -f "$honest/tolvex/tolvex.ini" ] ||
+  fail "-C naming the game folder did not back up into its tolvex folder"
+if main=$(wait_window "$main_title"); then
+  # A mission that lists no units: the notice, then the warning that
+  # nothing was stripped. The group is entered at Restore DP's; Up checks
+  # Axis.
+  mv "$honest/multiplayer.mis" "$honest/multiplayer.mis.off"
+  : >"$honest/multiplayer.mis"
+  keys "$main" Tab Tab Up
+  if notice=$(press_for "$main" Return FYI); then
+    dismiss "$notice" Return
+    if warning=$(wait_window Warning); then
+      shot 15-warning-nothing-stripped
+      dismiss "$warning" Return
+    else
+      fail "no warning after a swap whose mission lists no units"
+    fi
+  else
+    fail "no notice after the swap of an empty mission"
+  fi
+  list=$(stripped "$honest")
+  [ -z "$list" ] || fail "the swap of an empty mission stripped $(echo $list)"
+
+  # The sample's mission with no id list in the new tolvex folder: a unit
+  # of a type the mission does not describe makes the mission error, the id
+  # list's hint, then the swap's failure.
+  mv "$honest/multiplayer.mis.off" "$honest/multiplayer.mis"
+  if error=$(press_for "$main" Return Error); then
+    dismiss "$error" Return
+    if hint=$(wait_window Hint); then
+      shot 16-idlist-hint
+      dismiss "$hint" Return
+    else
+      fail "no hint about the id list after a mission error"
+    fi
+    if error=$(wait_window Error); then
+      dismiss "$error" Return
+    else
+      fail "no swap failure after the hint"
+    fi
+  else
+    fail "no mission error for a unit of an unknown type"
+  fi
+  quit_with_escape "$main"
+else
+  fail "the window did not appear with -C naming the game folder"
+fi
+
+# A run killed part way: the next start says so and what to do.
+: >"$honest/tolvex/~tolvex-w.tmp"
+start "$honest/tolvex"
+if warning=$(wait_window Warning); then
+  visible "$main_title" && fail "the window is shown before the warning of a run stopped part way"
+  shot 17-run-stopped-part-way
+  dismiss "$warning" Return
+  if main=$(wait_window "$main_title"); then
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear after the warning of a run stopped part way"
+  fi
+else
+  fail "no warning after a run that stopped part way"
+fi
+[ -e "$honest/tolvex/~tolvex-w.tmp" ] && fail "the start left the killed run's mark"
+
+# -C naming a data folder of the game: refused, nothing written there.
+start "$out" -C "$honest/ships"
+if error=$(wait_window Error); then
+  visible "$main_title" && fail "the window is shown for the game's ships folder"
+  shot 18-data-folder-refused
+  dismiss "$error" Return
+else
+  fail "no message for -C naming the game's ships folder"
+fi
+wait_exit
+status=$?
+[ "$status" -eq 1 ] || fail "-C naming the ships folder ended with status $status, not 1"
+[ -e "$honest/ships/backups" ] || [ -e "$honest/ships/tolvex.ini" ] &&
+  fail "-C naming the ships folder wrote into it"
 
 # ---- Started from a menu: the folder chooser --------------------------------
 
@@ -454,6 +550,9 @@ case "$nodisplay_out" in
 *":987"*"tolvex-cli"*) ;;
 *) fail "with an unreachable display: '$nodisplay_out'" ;;
 esac
+
+# Nothing of FLTK's in the home folder, after every chooser and window.
+[ -e "$HOME/.fltk" ] && fail "FLTK wrote into the home folder: $(find "$HOME/.fltk")"
 
 # The installed PNG icons are the program's own drawings.
 if command -v compare >/dev/null; then

@@ -31,6 +31,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
   fail "Version is '$(field Version)', not $version"
 [ "$(basename "$deb")" = "tolvex_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "the file is named $(basename "$deb")"
+# The project maintains the package, not a placeholder.
+[[ $(field Maintainer) == *tolvex* ]] || fail "Maintainer is '$(field Maintainer)'"
 depends=$(field Depends)
 for library in libfltk1.3 libstdc++6 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
@@ -43,8 +45,13 @@ expected=(
   /usr/bin/tolvex
   /usr/bin/tolvex-cli
   /usr/share/applications/tolvex.desktop
-  /usr/share/icons/hicolor/32x32/apps/tolvex.png
   /usr/share/icons/hicolor/16x16/apps/tolvex.png
+  /usr/share/icons/hicolor/32x32/apps/tolvex.png
+  /usr/share/icons/hicolor/48x48/apps/tolvex.png
+  /usr/share/icons/hicolor/64x64/apps/tolvex.png
+  /usr/share/icons/hicolor/128x128/apps/tolvex.png
+  /usr/share/icons/hicolor/256x256/apps/tolvex.png
+  /usr/share/icons/hicolor/scalable/apps/tolvex.svg
   /usr/share/man/man1/tolvex.1.gz
   /usr/share/man/man1/tolvex-cli.1.gz
   /usr/share/bash-completion/completions/tolvex-cli
@@ -60,6 +67,17 @@ unexpected=$(grep -v '/$' <<<"$contents" | grep -vxF -f <(printf '%s\n' "${expec
 [ -z "$unexpected" ] || fail "the package holds more: $unexpected"
 grep -qi 'idlist\.txt' <<<"$contents" &&
   fail "the package ships an id list: $(grep -i 'idlist\.txt' <<<"$contents")"
+
+# The player's README, short, with the cures of the messages a player meets,
+# and the id list's documentation it and the programs point to.
+readme=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tolvex/README.md 2>/dev/null)
+grep -q '^## Troubleshooting' <<<"$readme" || fail "the README has no troubleshooting"
+grep -q 'Mission error, name of unit' <<<"$readme" ||
+  fail "the README does not say what to do about a mission error"
+[ "$(wc -l <<<"$readme")" -le 200 ] ||
+  fail "the README is $(wc -l <<<"$readme") lines long, not a player's page"
+grep -q '^## Performance\|durability' <<<"$readme" &&
+  fail "the README still holds the developers' internals"
 
 # The licence, as Debian keeps it: machine-readable, naming the MIT (Expat)
 # licence of the source tree's LICENSE.

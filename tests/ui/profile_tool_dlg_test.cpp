@@ -41,6 +41,16 @@ std::string Notice(const std::string& text) {
   return "FYI: " + text + " [dialog, information]";
 }
 std::string Check(int button) { return "check " + std::to_string(button); }
+// The line after "Invalid installation!!!": where the game was looked for.
+std::string NoGameHint(InstallFixture& install) {
+  const std::string& work = install.install().workDir;
+  return "Hint: tolvex looked for cfs2.exe or combatfs.exe (in any letter "
+         "case) in " +
+         platform::DisplayPath(work + "\\..") +
+         ", the folder above its work folder " + platform::DisplayPath(work) +
+         ". Put tolvex in the game's tolvex folder, or name the game folder: "
+         "tolvex-cli -C <game folder>. [dialog, error]";
+}
 
 // A CFS install: the mission puts the bunker on the Allied side (1) and the
 // flak on the Axis side (2); the tree carries no guns.
@@ -163,10 +173,12 @@ TEST_P(DialogFailedStartTest, EndsBeforeTheWindowAppears) {
   FakeDialogView view;
   view.script = {FakeDialogView::Press(ui::kIdOk)};
   EXPECT_EQ(RunDialog(view, install), 0);
-  EXPECT_EQ(view.log,
-            (Log{c.backupMessage,
-                 Error("Error doing initial backing up\nof damage profiles."),
-                 "end 0", Check(c.button)}));
+  Log expected{c.backupMessage,
+               Error("Error doing initial backing up\nof damage profiles."),
+               "end 0", Check(c.button)};
+  if (c.edition == 0)
+    expected.insert(expected.begin() + 1, NoGameHint(install));
+  EXPECT_EQ(view.log, expected);
   if (c.stateFile) {
     EXPECT_EQ(install.Read("tolvex/tolvex.ini"), "[MAIN]\r\nLAST_SAVE=2\r\n");
   } else {
@@ -486,7 +498,7 @@ TEST(DialogReBackupTest, FailedBackupLeavesNoStateFileSoSwapsFail) {
            Error("Invalid installation!!!\nCould not locate CFS or CFS2 "
                  "executable.\n\nTOLVEX must be in tolvex folder in\nyour "
                  "main CFS or CFS2 folder"),
-           Error("Error backing up DP's"), kNoStateFile,
+           NoGameHint(install), Error("Error backing up DP's"), kNoStateFile,
            Error("Error swapping to friendly Allies DP's.")}));
   EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
   EXPECT_FALSE(Stripped(install, "bunker.dp"));

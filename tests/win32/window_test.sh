@@ -2,8 +2,10 @@
 # tolvex.exe in a real window: Wine on a private Xvfb display, on a scratch
 # copy of the sample CFS2 install. Starts it (first backup), swaps to Axis
 # through the window, opens the About box by F1 and by the system menu,
-# presses Re-backup and quits with Escape; checks the install after each
-# step and keeps a screenshot of each.
+# presses Re-backup, swaps with a mission that lists no units (the warning)
+# and with one whose unit's type nobody names (the id list's hint), and
+# quits with Escape; checks the install after each step and keeps a
+# screenshot of each.
 #   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR PREFIX
 # (the emulator is cmake/wine-emulator.sh with its Wine prefix).
 set -euo pipefail
@@ -163,7 +165,37 @@ done < <(find "$sample/objects_dp" "$sample/ships" -iname '*.dp' -print0)
 press "$box" Return
 gone FYI
 
+step "a mission that lists no units: the notice, then the warning"
+mission="$scratch/game/multiplayer.mis"
+mv "$mission" "$mission.off"
+: >"$mission"
+# Axis is still checked; Enter presses Swap.
+press "$dialog" Return
+box=$(find_window FYI)
+press "$box" Return
+gone FYI
+box=$(find_window Warning)
+shot 7-warning-nothing-stripped
+# The swap went through: nothing to strip is no failure.
+[ "$(setting LAST_SAVE)" = 2 ] || fail "LAST_SAVE is not 2 after the empty mission's swap"
+press "$box" Return
+gone Warning
+
+step "a unit of a type nobody names: the mission error, then the id list's hint"
+mv "$mission.off" "$mission"
+printf '[unit.10]\r\ntype_id=999\r\nallegiance=2\r\n' >>"$mission"
+press "$dialog" Return
+box=$(find_window Error)
+press "$box" Return
+box=$(find_window Hint)
+shot 8-idlist-hint
+press "$box" Return
+box=$(find_window Error)
+press "$box" Return
+gone Error
+
 step "Escape quits"
+last_save=$(setting LAST_SAVE)
 press "$dialog" Escape
 for _ in $(seq 100); do
   kill -0 "$app" 2>/dev/null || break
@@ -171,7 +203,7 @@ for _ in $(seq 100); do
 done
 kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
 app=""
-[ "$(setting LAST_SAVE)" = 4 ] || fail "quitting changed the state file"
+[ "$(setting LAST_SAVE)" = "$last_save" ] || fail "quitting changed the state file"
 
 step "started from another folder, as a shortcut whose Start in is elsewhere"
 # The program in its place in the game; the current folder holds no game.
@@ -181,7 +213,7 @@ app=$!
 dialog=$(find_window "Tolvex for CFS1/CFS2")
 [ -z "$(xdotool search --onlyvisible --name '^Error$')" ] ||
   fail "started from another folder, it showed an error"
-shot 7-started-elsewhere
+shot 9-started-elsewhere
 press "$dialog" Escape
 for _ in $(seq 100); do
   kill -0 "$app" 2>/dev/null || break

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/profile_tool.h"
+#include "app/work_folder.h"
 #include "install/messages.h"
 #include "platform/system_disk.h"
 #include "ui/fltk/fltk_dialog_view.h"
@@ -25,7 +26,7 @@ class FltkMessages final : public Messages {
   void Show(const Message& message) override {
     fltk_ui::RunMessageWindow(message.ownerless ? nullptr : view_.window(),
                               message.text, message.caption,
-                              message.kind == MessageKind::kError);
+                              message.kind != MessageKind::kNotice);
   }
 
  private:
@@ -50,18 +51,25 @@ int main(int argc, char** argv) {
     // The work folder as the system names it (links resolved), as the
     // command line's -C takes it.
     std::error_code error;
-    const std::filesystem::path workFolder =
+    std::filesystem::path workFolder =
         std::filesystem::canonical(folder, error);
     if (error) {
       fltk_ui::ShowStartError("Cannot work in " + folder.string() + "\n" +
                               error.message());
       return 1;
     }
+    const auto disk = platform::NewSystemDisk();
+    // A game folder named (-C) stands for its tolvex folder, made if need
+    // be, as the folder chooser takes it; a failure to make it is the
+    // start's to report.
+    workFolder = WorkFolderOf(*disk, workFolder.string());
+    if (!std::filesystem::exists(workFolder, error) &&
+        IsGameFolder(*disk, workFolder.parent_path().string()))
+      std::filesystem::create_directory(workFolder, error);
 
     fltk_ui::FltkDialogView view;
     view.ShowGameFolder(workFolder.parent_path().string());
     FltkMessages messages(view);
-    const auto disk = platform::NewSystemDisk();
     ProfileTool tool(*disk, messages);
     CProfileToolApp app(view, tool, workFolder.string());
     app.InitInstance();

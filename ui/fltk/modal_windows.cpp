@@ -59,8 +59,8 @@ class MessageText : public Fl_Widget {
   void draw() override {
     fl_font(FL_HELVETICA, kMessageFontSize);
     fl_color(FL_FOREGROUND_COLOR);
-    fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE,
-            nullptr, 0);
+    fl_draw(text_.c_str(), x(), y(), w(), h(),
+            FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
   }
 
  private:
@@ -126,6 +126,13 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
   int textWidth = 0;
   int textHeight = 0;
   fl_measure(text.c_str(), textWidth, textHeight, 0);
+  // A long line (a hint, a long path) is wrapped, as a Windows message box
+  // wraps it, rather than run off the screen.
+  constexpr int kWidestText = 520;
+  if (textWidth > kWidestText) {
+    textWidth = kWidestText;
+    fl_measure(text.c_str(), textWidth, textHeight, 0);
+  }
   int bodyHeight = std::max(kIconSize, textHeight);
   int width = std::max(kMargin + kIconSize + kMargin + textWidth + 2 * kMargin,
                        kOkWidth + 2 * kMargin);

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/game_finder.h"
 #include "app/texts.h"
@@ -19,9 +21,37 @@
 namespace fltk_ui {
 namespace {
 
+std::filesystem::path Memory() {
+  return work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME"));
+}
+
+// FLTK 1.3 keeps its preferences in $HOME/.fltk, and writes them when it
+// first reads its options and when its own file chooser is made. Runs
+// `make` with HOME naming tolvex's configuration folder, so that they go
+// there ($XDG_CONFIG_HOME/tolvex/.fltk) and nothing into the home folder.
+template <class Make>
+auto WithFltkPreferencesHome(Make make) {
+  const std::filesystem::path folder = Memory().parent_path();
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> saved =
+      home != nullptr ? std::optional<std::string>(home) : std::nullopt;
+  if (!folder.empty()) ::setenv("HOME", folder.c_str(), 1);
+  auto made = make();
+  if (saved)
+    ::setenv("HOME", saved->c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  return made;
+}
+
 std::optional<std::filesystem::path> AskForGameFolder(
     const std::filesystem::path& startIn) {
-  Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
+  const auto made = WithFltkPreferencesHome([] {
+    return std::make_unique<Fl_Native_File_Chooser>(
+        Fl_Native_File_Chooser::BROWSE_DIRECTORY);
+  });
+  Fl_Native_File_Chooser& chooser = *made;
   chooser.title(work_folder::kChooserTitle);
   // Games live in a Wine prefix most often: its drive_c (in a hidden
   // folder, ~/.wine, which the chooser then need not show), else the home
@@ -98,11 +128,6 @@ std::vector<std::filesystem::path> GamesOnThisMachine() {
   return found;
 }
 
-std::filesystem::path Memory() {
-  return work_folder::MemoryFile(std::getenv("XDG_CONFIG_HOME"),
-                                 std::getenv("HOME"));
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> ChooseAnotherWorkFolder() {
@@ -141,6 +166,8 @@ StartFolder FindStartFolder(std::span<const char* const> args) {
     return {std::nullopt, 1};
   }
   Fl::fatal = FatalWithHint;
+  // FLTK's options, read once here, before any window asks for one.
+  WithFltkPreferencesHome([] { return Fl::option(Fl::OPTION_FNFC_USES_GTK); });
   // As the command line's -C: the folder as given, checked by the start.
   if (!parsed.directory.empty()) return {parsed.directory, 0};
 

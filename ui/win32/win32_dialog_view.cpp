@@ -177,8 +177,10 @@ void Win32DialogView::RunAboutBox() {
 }
 
 void Win32Messages::Show(const Message& message) {
-  const UINT icon =
-      message.kind == MessageKind::kError ? MB_ICONERROR : MB_ICONINFORMATION;
+  const UINT icon = message.kind == MessageKind::kError ? MB_ICONERROR
+                    : message.kind == MessageKind::kWarning
+                        ? MB_ICONWARNING
+                        : MB_ICONINFORMATION;
   ::MessageBoxA(message.ownerless ? nullptr : view_.window(),
                 message.text.c_str(), message.caption.c_str(), icon | MB_OK);
 }

@@ -1,7 +1,8 @@
+// The line after "Invalid installation!!!": where the game was looked for.
 // The id list's line after a mission error ("Mission error, name of unit.N
 // unknown"): the mission places a unit of a type it does not describe, and
 // the id list, which should name it, is missing or has no name for it.
-#include "cli/hints.h"
+#include "app/hints.h"
 
 #include <string>
 
@@ -10,9 +11,34 @@
 #include "platform/display_path.h"
 #include "platform/ini_document.h"
 
-namespace cli {
+namespace {
+
+// Where the id list's documentation is for the player: installed with the
+// Debian package, or beside the Windows programs in their zip.
+#ifdef _WIN32
+constexpr const char* kIdListDocumentation =
+    "README-windows.txt, beside tolvex.exe,";
+#else
+constexpr const char* kIdListDocumentation = "/usr/share/doc/tolvex/idlist.md";
+#endif
+
+}  // namespace
 
 std::vector<Message> ExplainError(Install& install, const Message& error) {
+  // No game found: what was looked for, and where.
+  if (error.failure.kind() == platform::FailureKind::kNotFound &&
+      !error.failure.subject().empty() &&
+      error.failure.subject() == install.Place(kGameFolder))
+    return {
+        {MessageKind::kError, "Hint",
+         FormatText("tolvex looked for cfs2.exe or combatfs.exe (in any letter "
+                    "case) in %s, the folder above its work folder %s. Put "
+                    "tolvex in the game's tolvex folder, or name the game "
+                    "folder: tolvex-cli -C <game folder>.",
+                    platform::DisplayPath(install.Place(kGameFolder)).c_str(),
+                    platform::DisplayPath(install.workDir).c_str()),
+         false}};
+
   if (error.failure.kind() != platform::FailureKind::kMissionError) return {};
 
   const std::string& unitSection = error.failure.subject();
@@ -33,11 +59,9 @@ std::vector<Message> ExplainError(Install& install, const Message& error) {
   return {{MessageKind::kError, "Hint",
            FormatText("%s is of %s, which the mission does not describe, and "
                       "%s. The id list names the unit types a mission uses "
-                      "without describing them: docs/idlist.md in tolvex's "
-                      "documentation says when a mission needs one and how "
-                      "to write it.",
-                      unitSection.c_str(), typeText.c_str(), where.c_str()),
+                      "without describing them: %s says when a mission needs "
+                      "one and how to write it.",
+                      unitSection.c_str(), typeText.c_str(), where.c_str(),
+                      kIdListDocumentation),
            false}};
 }
-
-}  // namespace cli

@@ -1,12 +1,13 @@
-// The line the command line adds after an error is chosen by the failure the
-// error shows: its kind and the unit section it names, never its words.
-#include "cli/hints.h"
+// The line that follows an error is chosen by the failure the error shows:
+// its kind and the unit section it names, never its words.
+#include "app/hints.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/display_path.h"
 #include "platform/status.h"
 #include "support/install_fixture.h"
 
@@ -51,8 +52,7 @@ TEST(HintsTest, AMissionErrorIsKnownByItsKindNotItsWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Message> hint =
-        cli::ExplainError(install.install(), c.error);
+    const std::vector<Message> hint = ExplainError(install.install(), c.error);
     if (!c.hinted) {
       EXPECT_TRUE(hint.empty());
       continue;
@@ -67,6 +67,29 @@ TEST(HintsTest, AMissionErrorIsKnownByItsKindNotItsWords) {
               std::string::npos)
         << hint[0].text;
   }
+}
+
+// The line after "Invalid installation!!!" follows a game not found in the
+// folder above the work folder, known by its kind and the folder it names.
+TEST(HintsTest, AGameNotFoundNamesWhereItWasLookedFor) {
+  InstallFixture install;
+  const std::string gameFolder = install.install().Place("..");
+  const Message notFound = ErrorShowing(
+      Status::Failure(FailureKind::kNotFound, "no game", "Error", gameFolder));
+  const std::vector<Message> hint = ExplainError(install.install(), notFound);
+  ASSERT_EQ(hint.size(), 1u);
+  EXPECT_EQ(hint[0].caption, "Hint");
+  EXPECT_TRUE(hint[0].text.starts_with(
+      "tolvex looked for cfs2.exe or combatfs.exe (in any letter case) in " +
+      platform::DisplayPath(gameFolder) + ", the folder above its work folder"))
+      << hint[0].text;
+  // Another missing file, or another folder, is no game not found.
+  for (const Status& other :
+       {Status::Failure(FailureKind::kNotFound, "no game", "Error"),
+        Status::Failure(FailureKind::kNotFound, "no game", "Error",
+                        install.install().Place("backups")),
+        Status::Failure(FailureKind::kOther, "no game", "Error", gameFolder)})
+    EXPECT_TRUE(ExplainError(install.install(), ErrorShowing(other)).empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the command line adds to a message the dialog shows as it is: a line
-// that says what to do about it, where the message alone does not.
+// What follows a message whose words alone do not say what to do about it:
+// a line that does, shown by the windows and printed by the command line.
 #pragma once
 
 #include <vector>
@@ -7,13 +7,9 @@
 #include "install/install.h"
 #include "install/messages.h"
 
-namespace cli {
-
 // The lines that explain `error`, raised by an operation on `install` (its
 // edition detected): for a mission error (the failure's kind; its subject
 // names the unit's section), where the id list is, whether it is missing or
 // lacks the unit's type, and what it is for. None for other messages,
 // whatever their words. Reads only.
 std::vector<Message> ExplainError(Install& install, const Message& error);
-
-}  // namespace cli
