@@ -491,9 +491,12 @@ Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
     resolved = WithSlashes(path);
     spelledExists = ::lstat(resolved.c_str(), &st) == 0;
   }
-  if (!spelledExists) resolved = Resolve(path);
+  // A name found in no letter case is new: not looked at a third time.
+  bool found = true;
+  if (!spelledExists) resolved = Resolve(path, &found);
   return ReplaceAtomically(path, resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr, false, true, current);
+                           spelledExists ? &st : nullptr, !found, true,
+                           current);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination,
