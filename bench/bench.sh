@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Times tolvex-cli's backup, swap and restore on one generated install against
-# a plain recursive copy of the same files (hyperfine), measures the peak
-# memory of each (/usr/bin/time), and prints medians and ratios against the
-# targets; then the swap and restore once more with every live profile edited,
-# so that all of them are written, against a copy over an existing copy; the
-# same three against the copies made durable (sync -f after them); then
-# counts a swap's flush calls and the time spent in them (strace). Installs
-# hyperfine, time and strace on Debian when they are missing.
+# Times tolvex-cli's backup, swap and restore on one generated install
+# against copies of the same files made durable as tolvex's writes are (cp -r,
+# then sync -f on the copy), all in one hyperfine run, side by side; measures
+# the peak memory of each (/usr/bin/time); counts a swap's and a backup's
+# flush calls and the time in them (strace); and prints the table of ratios of
+# medians against their bars. Installs hyperfine, time and strace on Debian
+# when they are missing.
 #
 #   bench/bench.sh [--small] [--runs N] [--build DIR] [--dir DIR] [--keep]
 #                  [--in-cache] [--check]
@@ -22,8 +21,8 @@
 #               by default it is written out first (sync), as a player's
 #               files are on disk: tolvex-cli's barriers would otherwise
 #               write out the whole copy the preparation left behind
-#   --check     exit 1 when a target is missed (timings vary between machines;
-#               CI only checks that the script runs)
+#   --check     exit 1 when a bar is missed (timings vary between machines
+#               and with the load: for a person's run, not for CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib/common.sh
@@ -76,17 +75,16 @@ cp -a "$dir/fresh" "$dir/backed"
 "$cli" -C "$dir/backed/tolvex" backup >/dev/null
 cp -a "$dir/backed" "$dir/swapped"
 "$cli" -C "$dir/swapped/tolvex" swap axis >/dev/null
-# The same two with every live profile changed since (a comment line added),
-# so that no profile put back is already as it would be written: the
-# program leaves those untouched, and these rows time it writing them all.
+# The backed-up install with every live profile changed since (a comment
+# line added), so that no profile put back is already as it would be
+# written: the program leaves those untouched, and this row times it keeping
+# and writing them all.
 edit_profiles() { # FOLDER
   find "$1/objects_dp" "$1/ships" -name '*.dp' -exec sh -c \
     'for f; do printf ";edited\r\n" >>"$f"; done' sh {} +
 }
 cp -a "$dir/backed" "$dir/backed-edited"
 edit_profiles "$dir/backed-edited"
-cp -a "$dir/swapped" "$dir/swapped-edited"
-edit_profiles "$dir/swapped-edited"
 
 cat >"$dir/reset" <<EOF
 #!/bin/sh
@@ -108,25 +106,24 @@ chmod +x "$dir/reset"
 
 say "Timing ($runs runs each, after one warm-up)"
 work="$dir/game/tolvex"
+tree="$dir/backed/tolvex/backups"
+# The baselines: what the operation reads or writes, copied with cp -r and
+# made durable (sync -f on the copy), as tolvex makes its own writes. The
+# edited swap keeps a copy of each profile it replaces, so its baseline
+# copies the backup tree over a copy of it and once more aside.
 hyperfine --style basic -N --warmup 1 --runs "$runs" \
   --export-csv "$dir/times.csv" \
-  -n "cp -r objects_dp ships" -p "$dir/reset copy" \
-  "cp -r $dir/fresh/objects_dp $dir/fresh/ships $dir/copy" \
-  -n "backup" -p "$dir/reset fresh" "$cli -C $work backup" \
-  -n "cp -r backups" -p "$dir/reset copy" \
-  "cp -r $dir/backed/tolvex/backups $dir/copy" \
-  -n "cp -r backups (over)" -p "$dir/reset over" \
-  "cp -r $dir/backed/tolvex/backups $dir/copy" \
-  -n "cp -r objects_dp ships + sync" -p "$dir/reset copy" \
+  -n "cp -r objects_dp ships && sync -f" -p "$dir/reset copy" \
   "sh -c 'cp -r $dir/fresh/objects_dp $dir/fresh/ships $dir/copy && sync -f $dir/copy'" \
-  -n "cp -r backups + sync" -p "$dir/reset copy" \
-  "sh -c 'cp -r $dir/backed/tolvex/backups $dir/copy && sync -f $dir/copy'" \
+  -n "backup" -p "$dir/reset fresh" "$cli -C $work backup" \
+  -n "cp -r backups && sync -f" -p "$dir/reset copy" \
+  "sh -c 'cp -r $tree $dir/copy && sync -f $dir/copy'" \
   -n "swap axis" -p "$dir/reset backed" "$cli -C $work swap axis" \
   -n "restore" -p "$dir/reset swapped" "$cli -C $work restore" \
+  -n "cp -r backups over + aside && sync -f" -p "$dir/reset over" \
+  "sh -c 'cp -r $tree $dir/copy && cp -r $tree $dir/copy/aside && sync -f $dir/copy'" \
   -n "swap axis (edited)" -p "$dir/reset backed-edited" \
-  "$cli -C $work swap axis" \
-  -n "restore (edited)" -p "$dir/reset swapped-edited" \
-  "$cli -C $work restore"
+  "$cli -C $work swap axis"
 
 # ---- Peak memory -----------------------------------------------------------
 
@@ -170,53 +167,51 @@ cpu() { # NAME -> mean user + system milliseconds
     "$dir/times.csv"
 }
 missed=0
-row() { # OPERATION COPY_NAME TARGET RSS_KB (TARGET and RSS_KB may be -)
-  local verdict
-  verdict=$(awk -v op="$1" -v name="$2" -v t="$3" -v r="$4" \
+row() { # OPERATION BASELINE BAR
+  local line
+  line=$(awk -v op="$1" -v name="$2" -v bar="$3" \
     -v a="$(median "$1")" -v b="$(median "$2")" \
     -v ca="$(cpu "$1")" -v cb="$(cpu "$2")" 'BEGIN {
-    ratio = a / b; mb = r / 1024
-    target = t == "-" ? "(no target)  " : sprintf("<= %.1fx %-7s", t,
-      (ratio <= t ? "met" : "MISSED"))
-    memory = r == "-" ? "" : sprintf("%5.1f MB %s", mb,
-      (mb <= 16 ? "met" : "MISSED"))
-    printf "%-21s %9.1f ms  %-22s %8.1f ms  %5.2fx  %s %5.2fx  %s",
-      op, a, name, b, ratio, target, ca / cb, memory
+    ratio = a / b
+    printf "%-19s %9.1f ms  %-38s %9.1f ms  %5.2fx  <= %.1fx %-6s  %5.2fx",
+      op, a, name, b, ratio, bar, (ratio <= bar ? "met" : "MISSED"), ca / cb
   }')
-  echo "$verdict"
-  case "$verdict" in *MISSED*) missed=1 ;; esac
+  echo "$line"
+  case "$line" in *MISSED*) missed=1 ;; esac
+}
+memory() { # OPERATION KILOBYTES
+  local line
+  line=$(awk -v op="$1" -v kb="$2" 'BEGIN {
+    printf "%-19s %9.1f MB  %-38s %12s  %6s  <= 16 MB %-6s", op, kb / 1024,
+      "", "", "", (kb / 1024 <= 16 ? "met" : "MISSED")
+  }')
+  echo "$line"
+  case "$line" in *MISSED*) missed=1 ;; esac
 }
 
-say "Results: medians of $runs runs; peak memory of tolvex-cli (target <= 16 MB)"
+say "Results: medians of $runs runs, one hyperfine run side by side"
 echo "$summary"
-printf '%-21s %12s  %-22s %11s  %6s  %-13s %6s  %s\n' \
-  operation tolvex-cli baseline time ratio target "cpu" "peak RSS"
-row backup "cp -r objects_dp ships" 1.5 "$rss_backup"
-row "swap axis" "cp -r backups" 1.5 "$rss_swap"
-row restore "cp -r backups" 1.3 "$rss_restore"
-row "swap axis (edited)" "cp -r backups (over)" 1.5 -
-row "restore (edited)" "cp -r backups (over)" - -
-echo "(edited: every live profile changed since the backup, so that each"
-echo " one is written; otherwise a profile already as it would be written is"
-echo " left untouched; (over): copied over a copy already there)"
-durable() { # OPERATION COPY_NAME -> "1.23x"
-  awk -v a="$(median "$1")" -v b="$(median "$2")" \
-    'BEGIN { printf "%.2fx", a / b }'
-}
-echo "against a copy made durable (the copy, then sync -f on it; no targets):" \
-  "backup $(durable backup "cp -r objects_dp ships + sync")," \
-  "swap axis $(durable "swap axis" "cp -r backups + sync")," \
-  "restore $(durable restore "cp -r backups + sync")" \
-  "($(median "cp -r objects_dp ships + sync") ms and" \
-  "$(median "cp -r backups + sync") ms)"
+printf '%-19s %12s  %-38s %12s  %6s  %-13s  %6s\n' \
+  operation tolvex-cli "durable baseline" time ratio bar "cpu"
+row "swap axis" "cp -r backups && sync -f" 1.0
+row restore "cp -r backups && sync -f" 1.0
+row "swap axis (edited)" "cp -r backups over + aside && sync -f" 1.2
+row backup "cp -r objects_dp ships && sync -f" 1.2
+memory "peak RSS, backup" "$rss_backup"
+memory "peak RSS, swap" "$rss_swap"
+memory "peak RSS, restore" "$rss_restore"
+echo "(edited: every live profile changed since the backup, so that each one"
+echo " is kept and written; its baseline copies the backup tree over a copy of"
+echo " it and once more into a fresh folder beside it)"
 echo "flush calls: swap $flush_swap ($flush_swap_ms ms in them)," \
   "swap (edited) $flush_edited ($flush_edited_ms ms)," \
   "backup $flush_backup ($flush_backup_ms ms)"
-echo "(starting files $([ "$on_disk" = 1 ] && echo "on disk" || echo "in the page cache, unwritten"))"
-echo "(time: wall-clock medians; cpu: the ratio of mean user + system time,"
-echo " steadier than wall time on a busy machine; targets apply to time)"
+echo "(starting files $([ "$on_disk" = 1 ] && echo "on disk" || echo "in the page cache, unwritten");" \
+  "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "(time: wall-clock medians, which the bars apply to; cpu: the ratio of"
+echo " mean user + system time, steadier on a busy machine)"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
-  echo "bench.sh: a target was missed" >&2
+  echo "bench.sh: a bar was missed" >&2
   exit 1
 fi

@@ -100,6 +100,28 @@ void Insert(std::vector<std::size_t>& slots, std::size_t slot,
   slots.swap(grown);
 }
 
+// The line of `text` that begins at `begin`, ending where its break begins
+// (`lineEnd`); returns where the next line begins. A break is CRLF, LF or a
+// lone CR.
+std::size_t NextLine(std::string_view text, std::size_t begin,
+                     std::size_t& lineEnd) {
+  lineEnd = begin;
+  while (lineEnd < text.size() && !IsBreak(text[lineEnd])) ++lineEnd;
+  std::size_t next = lineEnd;
+  if (next < text.size())
+    next +=
+        text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n'
+            ? 2
+            : 1;
+  return next;
+}
+
+// The name of the header `line` (trimmed, starting with "["), trimmed.
+std::string_view HeaderName(std::string_view line) {
+  const std::string_view rest = line.substr(1);
+  return Trim(rest.substr(0, rest.find(']')));
+}
+
 bool HasLineBreak(std::string_view s) {
   return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -152,20 +174,13 @@ void IniDocument::Reindex() {
   while (next < text.size()) {
     const std::size_t lineBegin = next;
     std::size_t lineEnd = lineBegin;
-    while (lineEnd < text.size() && !IsBreak(text[lineEnd])) ++lineEnd;
-    next = lineEnd;
-    if (next < text.size())
-      next +=
-          text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n'
-              ? 2
-              : 1;
+    next = NextLine(text, lineBegin, lineEnd);
     const std::string_view line =
         Trim(text.substr(lineBegin, lineEnd - lineBegin));
     if (line.empty()) continue;
 
     if (line.front() == '[') {
-      const std::string_view rest = line.substr(1);
-      const std::string_view name = Trim(rest.substr(0, rest.find(']')));
+      const std::string_view name = HeaderName(line);
       const std::size_t hash = FoldedHash(name, 0);
       const std::size_t slot = SectionSlot(name, hash);
       current = kNoSection;
@@ -241,6 +256,36 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
   return std::string_view(text_).substr(entry->valueBegin, entry->valueSize);
 }
 
+std::optional<std::string_view> IniDocument::FindIn(std::string_view text,
+                                                    std::string_view section,
+                                                    std::string_view key) {
+  section = Trim(section);
+  key = Trim(key);
+  bool inSection = false;
+  std::size_t next = 0;
+  while (next < text.size()) {
+    const std::size_t lineBegin = next;
+    std::size_t lineEnd = lineBegin;
+    next = NextLine(text, lineBegin, lineEnd);
+    const std::string_view line =
+        Trim(text.substr(lineBegin, lineEnd - lineBegin));
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      // Past the first section of that name: a repeat of it adds nothing.
+      if (inSection) return std::nullopt;
+      inSection = EqualIgnoringCase(HeaderName(line), section);
+      continue;
+    }
+    if (!inSection || line.front() == ';') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos ||
+        !EqualIgnoringCase(Trim(line.substr(0, equals)), key))
+      continue;
+    return Unquote(Trim(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> IniDocument::SectionText(
     std::string_view section) const {
   const Section* found = FindSection(Trim(section));
@@ -260,7 +305,8 @@ std::string_view IniDocument::LineBreak() const {
 // Replaces text_[begin, end), which starts and ends at line boundaries, with
 // `lines`, each ended by the file's break. The lines may be views into text_.
 void IniDocument::SpliceLines(std::size_t begin, std::size_t end,
-                              const std::vector<std::string_view>& lines) {
+                              const std::vector<std::string_view>& lines,
+                              bool reindex) {
   const std::string_view lineBreak = LineBreak();
   const bool afterLoneCr = begin > 0 && text_[begin - 1] == '\r';
   std::string middle;
@@ -281,7 +327,7 @@ void IniDocument::SpliceLines(std::size_t begin, std::size_t end,
       middle = "\r";
   }
   text_.replace(begin, end - begin, middle);
-  Reindex();
+  if (reindex) Reindex();
 }
 
 bool IniDocument::SetValue(std::string_view section, std::string_view key,
@@ -362,19 +408,33 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
 
 bool IniDocument::ReplaceSection(std::string_view section,
                                  const std::vector<std::string_view>& lines) {
+  return Replace(section, lines, true);
+}
+
+std::optional<std::string> IniDocument::WithSectionReplaced(
+    std::string text, std::string_view section,
+    const std::vector<std::string_view>& lines) {
+  IniDocument document(std::move(text));
+  if (!document.Replace(section, lines, false)) return std::nullopt;
+  return std::move(document.text_);
+}
+
+bool IniDocument::Replace(std::string_view section,
+                          const std::vector<std::string_view>& lines,
+                          bool reindex) {
   const std::string_view name = Trim(section);
   if (!IsWritableSection(name)) return false;
   for (std::string_view line : lines)
     if (!IsWritableLine(line)) return false;
 
   if (const Section* found = FindSection(name)) {
-    SpliceLines(found->bodyBegin, found->contentEnd, lines);
+    SpliceLines(found->bodyBegin, found->contentEnd, lines, reindex);
     return true;
   }
   const std::string header = "[" + std::string(name) + "]";
   std::vector<std::string_view> added{header};
   added.insert(added.end(), lines.begin(), lines.end());
-  SpliceLines(text_.size(), text_.size(), added);
+  SpliceLines(text_.size(), text_.size(), added, reindex);
   return true;
 }
 

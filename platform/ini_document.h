@@ -23,6 +23,11 @@ class IniDocument {
   // blanks and compared ignoring ASCII case, here and in the edits.
   std::optional<std::string_view> Find(std::string_view section,
                                        std::string_view key) const;
+  // Find on `text` itself, without parsing it into a document: one pass
+  // that stops at the key, for a file read for one value.
+  static std::optional<std::string_view> FindIn(std::string_view text,
+                                                std::string_view section,
+                                                std::string_view key);
   // The lines of the first matching section, keys and comments alike: the
   // text after its header line up to the blank lines before the next header
   // (or the end), as ReplaceSection would replace it; nullopt when the
@@ -37,6 +42,11 @@ class IniDocument {
   // `lines` replace the section's lines; a missing section is added.
   bool ReplaceSection(std::string_view section,
                       const std::vector<std::string_view>& lines);
+  // ReplaceSection on `text`, for a caller that wants only the text back:
+  // the result is not parsed again. nullopt where ReplaceSection refuses.
+  static std::optional<std::string> WithSectionReplaced(
+      std::string text, std::string_view section,
+      const std::vector<std::string_view>& lines);
 
  private:
   // The index holds offsets into text_, never pointers, so a copied or moved
@@ -64,8 +74,13 @@ class IniDocument {
   const Section* FindSection(std::string_view name) const;
   const Key* FindKey(std::size_t section, std::string_view name) const;
   std::string_view LineBreak() const;
+  // ReplaceSection; without `reindex` the index is left stale, for a
+  // document about to be dropped.
+  bool Replace(std::string_view section,
+               const std::vector<std::string_view>& lines, bool reindex);
   void SpliceLines(std::size_t begin, std::size_t end,
-                   const std::vector<std::string_view>& lines);
+                   const std::vector<std::string_view>& lines,
+                   bool reindex = true);
 
   std::string text_;
   // The first section of each name and the first key of each name in it,

@@ -53,23 +53,29 @@ bool ShipSim(Install& install, const std::string& config, int i,
 using StrippedCopies = std::map<std::string, std::string>;
 
 // Whether a non-empty "GUN.0" marks `profile` as gun-carrying.
-bool CarriesGuns(const platform::IniDocument& profile) {
-  auto gun = profile.Find(kGunsSection, kGunKey);
+// The profile is searched as it is, not parsed whole: the backup reads
+// every profile for this one key.
+bool CarriesGuns(std::string_view profile) {
+  auto gun = platform::IniDocument::FindIn(profile, kGunsSection, kGunKey);
   return gun && !gun->empty();
 }
 
-// Whether a non-empty "GUN.0" marks the profile as gun-carrying, and whether
-// tolvex stripped it; `bytes` gets the profile, for its copy. The bytes are
-// read here rather than through the profile functions, which take a file
-// they cannot read for one without guns, and a gun-carrying profile would go
-// without a backup.
+// Whether a non-empty "GUN.0" marks the profile `bytes` as gun-carrying,
+// and whether tolvex stripped it.
+void FindGuns(const std::string& bytes, bool& guns, bool& stripped) {
+  guns = CarriesGuns(bytes);
+  stripped = guns && StrippedByTolvex(bytes);
+}
+
+// FindGuns of the profile at `profilePath`; `bytes` gets the profile, for
+// its copy. The bytes are read here rather than through the profile
+// functions, which take a file they cannot read for one without guns, and a
+// gun-carrying profile would go without a backup.
 Status ReadGuns(Install& install, const std::string& profilePath,
                 std::string& bytes, bool& guns, bool& stripped) {
   if (Status read = install.disk.Read(profilePath, bytes); !read.ok())
     return FileFailure(kCaption, "Could not read", profilePath, read);
-  const platform::IniDocument document(bytes);
-  guns = CarriesGuns(document);
-  stripped = guns && StrippedByTolvex(document.text());
+  FindGuns(bytes, guns, stripped);
   return {};
 }
 
@@ -171,8 +177,13 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
     if (Status s = install.Path(profile, kCaption, kGameShipsDir, {ship, file});
         !s.ok())
       return s;
-    if (const bool leaves = LeavesShipFolder(sim.c_str());
-        leaves || !install.disk.CanRead(profile))
+    // Read at once; only a profile that cannot be read is asked whether it
+    // opens, which tells a profile that is not there from a failed read.
+    const bool leaves = LeavesShipFolder(sim.c_str());
+    std::string bytes;
+    Status read;
+    if (!leaves) read = install.disk.Read(profile, bytes);
+    if (leaves || (!read.ok() && !install.disk.CanRead(profile)))
       return BoundedFailure(
           leaves ? FailureKind::kInvalidArgument : FailureKind::kNotFound,
           kCaption,
@@ -185,10 +196,10 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
            "Error is an original ship config whose name is too long to "
            "show: a profile it names could not be opened"});
     noProfileSeen = false;
-    std::string bytes;
+    if (!read.ok())
+      return FileFailure(kCaption, "Could not read", profile, read);
     bool guns = false, stripped = false;
-    if (Status s = ReadGuns(install, profile, bytes, guns, stripped); !s.ok())
-      return s;
+    FindGuns(bytes, guns, stripped);
     if (!guns) continue;
     std::string folder, copy;
     if (Status s = install.Path(folder, kCaption, kBackupShipsDir, {ship});
@@ -248,8 +259,7 @@ Status DetectGameEdition(Install& install) {
 
 bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
                    std::string_view live) {
-  const platform::IniDocument document{std::string(live)};
-  if (!CarriesGuns(document) || StrippedByTolvex(document.text())) return false;
+  if (!CarriesGuns(live) || StrippedByTolvex(live)) return false;
   if (profile.shipFolder.empty()) return true;
   std::string config;
   if (!install

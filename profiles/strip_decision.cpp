@@ -49,10 +49,11 @@ StripDecision DecideStrip(platform::ProfileFiles& profiles,
 }
 
 std::string StripGunstations(std::string profile) {
-  platform::IniDocument document(std::move(profile));
-  if (!document.ReplaceSection(kGunstationsSection, {kStrippedLine}))
-    throw std::logic_error("the stripped line was refused");
-  return document.text();
+  std::optional<std::string> stripped =
+      platform::IniDocument::WithSectionReplaced(
+          std::move(profile), kGunstationsSection, {kStrippedLine});
+  if (!stripped) throw std::logic_error("the stripped line was refused");
+  return std::move(*stripped);
 }
 
 bool StrippedByTolvex(std::string_view profile) {

@@ -74,12 +74,15 @@ TEST(IniDocumentTest, FindReadsAsWindowsDoes) {
       {"a key only in a repeated section", "[a]\r\nk=1\r\n[A]\r\nj=3\r\n", "a",
        "j", std::nullopt},
       {"missing section", "[a]\r\nk=1", "b", "k", std::nullopt},
+      {"a section after another", "[b]\r\nk=0\r\n[a]\r\nk=1", "a", "k", "1"},
       {"names asked for are trimmed", "[a]\r\nk=1", " a\t", " k ", "1"},
       {"empty document", "", "a", "k", std::nullopt},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.rule);
     EXPECT_EQ(IniDocument(c.text).Find(c.section, c.key), c.expected);
+    // The search without a document reads the same.
+    EXPECT_EQ(IniDocument::FindIn(c.text, c.section, c.key), c.expected);
   }
 }
 
@@ -238,6 +241,9 @@ TEST(IniDocumentTest, ReplaceSectionChangesOnlyItsBody) {
     EXPECT_EQ(document.ReplaceSection(c.section, c.lines),
               c.expected.has_value());
     EXPECT_EQ(document.text(), c.expected.value_or(c.text));
+    // The text alone, without a document to keep, is the same.
+    EXPECT_EQ(IniDocument::WithSectionReplaced(c.text, c.section, c.lines),
+              c.expected);
   }
 }
 

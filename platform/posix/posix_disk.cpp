@@ -127,14 +127,14 @@ bool HoldsExactly(const std::string& target, const struct stat& st,
 }
 
 // Reads the open file `fd` whole and closes it, on every way out (a failed
-// allocation included); `mode` gets its permissions.
-Status ReadOpened(int fd, std::string& out, mode_t* mode = nullptr) {
+// allocation included); `seen` gets what fstat said of it.
+Status ReadOpened(int fd, std::string& out, struct stat* seen = nullptr) {
   const std::unique_ptr<int, void (*)(int*)> closer(
       &fd, [](int* open) { ::close(*open); });
   struct stat st;
   if (::fstat(fd, &st) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
-  if (mode) *mode = st.st_mode & 0777;
+  if (seen) *seen = st;
   // Straight into the result, asking for one byte more than the file holds:
   // a short read that brings exactly its size is the end, found without one
   // more call. A file that grows meanwhile is read on.
@@ -259,6 +259,7 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
                                     std::string_view bytes, mode_t newMode,
                                     const struct stat* known, bool knownMissing,
                                     bool keepSame, const std::string* current) {
+  lastRead_.valid = false;
   std::string target = resolved;
   struct stat st;
   bool exists = !knownMissing;
@@ -318,15 +319,27 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
 // Opens `path` for reading; `resolved` becomes the path as on disk. A path
 // that exists as spelled, the usual case, needs no resolving; one staged in
 // the open batch opens its temporary. -1 with errno set on failure.
-int PosixDisk::OpenForReading(std::string_view path, std::string& resolved) {
+int PosixDisk::OpenForReading(std::string_view path, std::string& resolved,
+                              bool* asSpelledNoLink) {
+  if (asSpelledNoLink) *asSpelledNoLink = false;
   if (const StagedFile* staged = StagedAt(path)) {
     resolved = staged->temporary;
     return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   resolved = WithSlashes(path);
   // Non-blocking, so that opening a pipe does not wait for a writer; the
-  // reader refuses anything but a regular file.
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // reader refuses anything but a regular file. Not through a link at first:
+  // a file opened so is no link, and what fstat says of it is what lstat
+  // would, which spares a writer of the same path looking again. A link
+  // (ELOOP) is opened through.
+  int fd =
+      ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd >= 0) {
+    if (asSpelledNoLink) *asSpelledNoLink = true;
+    return fd;
+  }
+  if (errno == ELOOP)
+    fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
   std::string spelled = std::move(resolved);
@@ -415,10 +428,35 @@ bool PosixDisk::CanRead(std::string_view path) {
 }
 
 Status PosixDisk::Read(std::string_view path, std::string& bytes) {
+  lastRead_.valid = false;
   std::string resolved;
-  const int fd = OpenForReading(path, resolved);
+  bool noLink = false;
+  const int fd = OpenForReading(path, resolved, &noLink);
   if (fd < 0) return Fail(errno);
-  return ReadOpened(fd, bytes);
+  struct stat st;
+  Status read = ReadOpened(fd, bytes, &st);
+  if (read.ok() && !StagedAt(path)) {
+    lastRead_.spelled.assign(path);
+    lastRead_.resolved = std::move(resolved);
+    lastRead_.st = st;
+    lastRead_.noLink = noLink;
+    lastRead_.valid = true;
+  }
+  return read;
+}
+
+// What the last Read said of `path`, when it is the path read last and
+// nothing was written since: `st` as stat says it (through a link) or, with
+// `needNoLink`, as lstat does. Forgotten once asked.
+bool PosixDisk::JustRead(std::string_view path, bool needNoLink,
+                         struct stat& st, std::string& resolved) {
+  const bool known = lastRead_.valid && lastRead_.spelled == path &&
+                     (lastRead_.noLink || !needNoLink);
+  lastRead_.valid = false;
+  if (!known) return false;
+  st = lastRead_.st;
+  resolved = std::move(lastRead_.resolved);
+  return true;
 }
 
 bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
@@ -444,25 +482,38 @@ bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
 
 Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
                           const std::string* current) {
-  // A file rewritten where it is, the usual case, is looked at once.
-  std::string resolved = WithSlashes(path);
+  // A file rewritten where it is, the usual case, is looked at once; one
+  // the caller has just read (`current`) not again.
+  std::string resolved;
   struct stat st;
-  const bool spelledExists = ::lstat(resolved.c_str(), &st) == 0;
-  if (!spelledExists) resolved = Resolve(path);
+  bool spelledExists = current && JustRead(path, true, st, resolved);
+  if (!spelledExists) {
+    resolved = WithSlashes(path);
+    spelledExists = ::lstat(resolved.c_str(), &st) == 0;
+  }
+  // A name found in no letter case is new: not looked at a third time.
+  bool found = true;
+  if (!spelledExists) resolved = Resolve(path, &found);
   return ReplaceAtomically(path, resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr, false, true, current);
+                           spelledExists ? &st : nullptr, !found, true,
+                           current);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination,
                        const std::string* read) {
+  // Asked first: resolving the destination may look at the disk.
+  struct stat st;
+  std::string readFrom;
+  const bool justRead = read && JustRead(source, false, st, readFrom);
   bool found = true;
   const std::string to = Resolve(destination, &found);
   if (read) {
-    // Only the permissions are taken from the file, as a copy keeps them.
-    struct stat st;
+    // Only the permissions are taken from the file, as a copy keeps them:
+    // from the read that gave `read`, when it was the last one.
     const StagedFile* staged = StagedAt(source);
-    bool seen = staged ? ::stat(staged->temporary.c_str(), &st) == 0
-                       : ::stat(WithSlashes(source).c_str(), &st) == 0;
+    bool seen =
+        justRead || (staged ? ::stat(staged->temporary.c_str(), &st) == 0
+                            : ::stat(WithSlashes(source).c_str(), &st) == 0);
     if (!seen && !staged && (errno == ENOENT || errno == ENOTDIR))
       seen = ::stat(Resolve(source).c_str(), &st) == 0;
     if (!seen) return Fail(errno);
@@ -474,13 +525,13 @@ Status PosixDisk::Copy(std::string_view source, std::string_view destination,
   const int fd = OpenForReading(source, from);
   if (fd < 0) return Fail(errno);
   std::string bytes;
-  mode_t mode = 0644;
-  if (Status read = ReadOpened(fd, bytes, &mode); !read.ok()) return read;
-  return ReplaceAtomically(destination, to, bytes, mode, nullptr, !found,
-                           false);
+  if (Status read = ReadOpened(fd, bytes, &st); !read.ok()) return read;
+  return ReplaceAtomically(destination, to, bytes, st.st_mode & 0777, nullptr,
+                           !found, false);
 }
 
 Status PosixDisk::Remove(std::string_view path) {
+  lastRead_.valid = false;
   const std::string resolved = Resolve(path);
   // Files only, as on Windows: a folder is never removed by this call.
   if (::unlink(resolved.c_str()) == 0) return Status();

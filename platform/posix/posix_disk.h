@@ -50,7 +50,12 @@ class PosixDisk : public BatchingDisk {
 
  private:
   std::string Resolve(std::string_view path, bool* found = nullptr);
-  int OpenForReading(std::string_view path, std::string& resolved);
+  // `asSpelledNoLink`, when given, is set when the file opened is `path`
+  // as spelled and no symbolic link.
+  int OpenForReading(std::string_view path, std::string& resolved,
+                     bool* asSpelledNoLink = nullptr);
+  bool JustRead(std::string_view path, bool needNoLink, struct stat& st,
+                std::string& resolved);
   std::string TemporaryNameBeside(const std::string& target);
   Status ReplaceAtomically(std::string_view spelled,
                            const std::string& resolved, std::string_view bytes,
@@ -71,6 +76,17 @@ class PosixDisk : public BatchingDisk {
   Status MoveIntoPlace(const StagedFile& file) override;
   Status MakeRenamesDurable(std::span<StagedFile* const> files) override;
   void RemoveTemporary(const StagedFile& file) noexcept override;
+
+  // The file the last Read read, while nothing was written since: a
+  // Replace or Copy of the file just read takes what fstat said of it
+  // instead of asking the disk again (see JustRead).
+  struct LastRead {
+    std::string spelled;   // the path as the Read spelled it
+    std::string resolved;  // the path opened
+    struct stat st {};
+    bool noLink = false;  // opened as spelled, not through a link
+    bool valid = false;
+  } lastRead_;
 
   posix::FolderListings listings_;
   const std::string process_;  // this process's id, for temporary names
