@@ -99,9 +99,10 @@ class BatchingDisk : public Disk {
   void Stage(StagedFile file, std::string targetKey,
              std::string newFileKey = {});
   // A write of the open batch that failed because the folder of its target
-  // refused its temporary (`why` of the access-denied, read-only or
-  // not-a-file kind): the batch cannot finish, so its commit puts nothing
-  // in place and fails with the first such failure, naming `spelled`.
+  // refused its temporary, or a folder it needs that could not be made
+  // (`why` of the access-denied, read-only or not-a-file kind): the batch
+  // cannot finish, so its commit puts nothing in place and fails with the
+  // first such failure, naming `spelled`.
   // Other failures (a missing folder, a full disk) leave the commit as it
   // is. The caller still returns `why`.
   void RefuseCommitIfUnwritable(std::string_view spelled, const Status& why);

@@ -141,8 +141,10 @@ class Disk {
   // target it could not replace (a read-only or immutable file, a folder),
   // and the commit, before its first rename, checks that every target can
   // be replaced (an existing one opens for writing; a new one's folder can
-  // be written). When one cannot, nothing is put in place. Outside a batch
-  // such a target is refused at once.
+  // be written). When one cannot, nothing is put in place; nor when a
+  // folder refused a temporary of the batch, or MakeFolder within it failed
+  // for want of permission. Outside a batch such a target is refused at
+  // once.
 
   // From now on Replace and Copy write and close their temporaries but hold
   // the renames that would put them in place, until CommitBatch; a batch

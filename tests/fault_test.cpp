@@ -523,6 +523,8 @@ TEST(UnreplaceableTargetTest, TheRunStopsBeforeItChangesAnything) {
        false},
       {"locked folder of a kept copy", Operation::kSwap,
        "tolvex/changed/objects_dp", false, true},
+      {"locked changed folder, the kept copy's folder to make",
+       Operation::kSwap, "tolvex/changed", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -551,7 +551,10 @@ Status PosixDisk::MakeFolder(std::string_view path) {
     return Status();
   }
   if (errno == EEXIST) return Status();
-  return Fail(errno);
+  // A folder the batch needs for its files: the batch cannot finish.
+  const Status refused = Fail(errno);
+  RefuseCommitIfUnwritable(path, refused);
+  return refused;
 }
 
 // ---- Durability -----------------------------------------------------------

@@ -541,7 +541,10 @@ Status Win32Disk::MakeFolder(std::string_view path) {
   if (::CreateDirectoryA(Native(path).c_str(), nullptr)) return Status();
   const DWORD error = ::GetLastError();
   if (AlreadyExists(error)) return Status();
-  return Fail(error);
+  // A folder the batch needs for its files: the batch cannot finish.
+  const Status refused = Fail(error);
+  RefuseCommitIfUnwritable(Native(path), refused);
+  return refused;
 }
 
 // ---- Durability -----------------------------------------------------------
