@@ -2,8 +2,9 @@
 // batch stages and how it is found again, files staged ahead, the order of
 // the renames and the barriers between them, and what a failed or abandoned
 // commit leaves. A backend derives from BatchingDisk and supplies the
-// primitives it rests on: make a set of temporaries durable, move one into
-// place, make a set of renames durable, remove one.
+// primitives it rests on: make a set of temporaries durable, check that a
+// target can be replaced, move one into place, make a set of renames
+// durable, remove one.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +26,14 @@ class BatchingDisk : public Disk {
   Status CommitBatch(std::string* failedPath) final;
   void AbandonBatch() noexcept final;
   void StageAhead(bool ahead) final { ahead_ = ahead; }
+  void KeepChangedTargets(ChangedTargetKeeper keeper) final {
+    if (InBatch()) keeper_ = std::move(keeper);
+  }
 
   // The primitives of a commit, as a test names the one it fails.
   enum class Primitive {
     kTemporariesDurable,  // the barrier before the renames
+    kCheckTarget,         // whether a target can be replaced, before them
     kMoveIntoPlace,       // one rename, in a batch or alone
     kRenamesDurable,      // a barrier after renames
   };
@@ -61,6 +66,10 @@ class BatchingDisk : public Disk {
     // once (0 until the backend knows it).
     std::uint64_t fileSystem = 0;
     bool ahead = false;  // put in place before the rest (StageAhead)
+    // The stamp of the target as the caller read it (Replace's
+    // `currentStamp`), when it gave one.
+    bool stamped = false;
+    FileStamp read{};
     // Set by the commit: the last rename of its part (those ahead, or the
     // rest) on its file system, for a backend that makes that one durable
     // as it is made.
@@ -89,6 +98,14 @@ class BatchingDisk : public Disk {
   // when not empty, names a target that did not exist (see StagedNew).
   void Stage(StagedFile file, std::string targetKey,
              std::string newFileKey = {});
+  // A write of the open batch that failed because the folder of its target
+  // refused its temporary, or a folder it needs that could not be made
+  // (`why` of the access-denied, read-only or not-a-file kind): the batch
+  // cannot finish, so its commit puts nothing in place and fails with the
+  // first such failure, naming `spelled`.
+  // Other failures (a missing folder, a full disk) leave the commit as it
+  // is. The caller still returns `why`.
+  void RefuseCommitIfUnwritable(std::string_view spelled, const Status& why);
   // The test hook of FailPrimitivesWhen: a failure to return instead of
   // making `primitive` for `target`, or ok. A backend asks it before a move
   // made outside a batch.
@@ -105,6 +122,14 @@ class BatchingDisk : public Disk {
   // file to name.
   virtual Status MakeTemporariesDurable(std::span<StagedFile* const> files,
                                         std::size_t& failed) = 0;
+  // Whether `file`'s target can be replaced, asked of every target before
+  // the first rename: an existing target opens for writing, without
+  // truncating it (refused for a read-only or immutable file, or a folder
+  // in its place); for a new one, its folder can be written. `now` gets the
+  // target's stamp, all zero when there is none.
+  virtual Status CanReplace(const StagedFile& file, FileStamp& now) = 0;
+  // The bytes of `file`'s target as it is now (not the staged temporary).
+  virtual Status ReadTarget(const StagedFile& file, std::string& bytes) = 0;
   // Renames one temporary over its target.
   virtual Status MoveIntoPlace(const StagedFile& file) = 0;
   // Makes the renames of `files`, all made, durable (the barrier after
@@ -116,6 +141,14 @@ class BatchingDisk : public Disk {
  private:
   // MakeRenamesDurable, unless a test fails it.
   Status RenamesDurable(std::span<StagedFile* const> files);
+  // MakeTemporariesDurable, unless a test fails it.
+  Status TemporariesDurable(std::span<StagedFile* const> files,
+                            std::size_t& failed);
+  // Checks the targets of the files staged from `from` on, and hands those
+  // changed since they were stamped to the keeper; what it stages is made
+  // durable and checked in turn. On failure, `failed` gets the index in
+  // staged_ of the file to name.
+  Status CheckTargets(std::size_t from, std::size_t& failed);
 
   bool ahead_ = false;
   int batchDepth_ = 0;
@@ -126,6 +159,11 @@ class BatchingDisk : public Disk {
   std::unordered_map<std::string, std::size_t> stagedByTarget_;
   std::unordered_map<std::string, std::size_t> stagedNewByKey_;
   PrimitiveFault primitiveFault_;
+  ChangedTargetKeeper keeper_;
+  // The first write refused for want of a writable folder (see
+  // RefuseCommitIfUnwritable); empty `refusedPath_` when none.
+  std::string refusedPath_;
+  Status refused_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,8 +80,10 @@ class Disk {
   virtual bool CanRead(std::string_view path) = 0;
 
   // The whole of the regular file `path`. Fails for a missing file, a
-  // folder, a pipe or a device.
-  virtual Status Read(std::string_view path, std::string& bytes) = 0;
+  // folder, a pipe or a device. `stamp`, when given, gets the stamp of the
+  // file read, taken before its bytes (see Replace's `currentStamp`).
+  virtual Status Read(std::string_view path, std::string& bytes,
+                      FileStamp* stamp = nullptr) = 0;
 
   // The stamp of the regular file `path`; false when it is missing or not a
   // regular file.
@@ -91,12 +94,18 @@ class Disk {
   // the program or the game lists matches), then one rename, so a reader or
   // a killed process sees the old bytes or the new ones, never a part. A
   // file that already holds exactly `bytes` is left as it is. A read-only
-  // file or a folder is refused. A symbolic link stays a link: its target
+  // file or a folder is refused: at once, or in a batch by its commit
+  // (see Durability). A symbolic link stays a link: its target
   // is written. `current`, when given, holds the bytes the caller has just
   // read from `path`: a file that holds `bytes` already is found by
-  // comparing with them, without reading it again.
+  // comparing with them, without reading it again. `currentStamp`, when
+  // given, is the stamp Read gave with those bytes (all zero when there was
+  // no file): in a batch, the commit checks just before its first rename
+  // that `path` is still that file, and when it is not, hands its bytes now
+  // to the batch's keeper (KeepChangedTargets) before replacing it.
   virtual Status Replace(std::string_view path, std::string_view bytes,
-                         const std::string* current = nullptr) = 0;
+                         const std::string* current = nullptr,
+                         const FileStamp* currentStamp = nullptr) = 0;
 
   // Copies the regular file `source` to `destination`, overwriting, the
   // destination replaced as Replace does. `read`, when given, holds the
@@ -126,6 +135,16 @@ class Disk {
   // Outside a batch, Replace and Copy flush their temporary before renaming
   // it (a file without bytes has nothing to flush), and the rename becomes
   // durable with the next barrier: what must be durable goes in a batch.
+  //
+  // A batch that cannot finish changes nothing where that can be known
+  // beforehand: a Replace or Copy in a batch stages its file even over a
+  // target it could not replace (a read-only or immutable file, a folder),
+  // and the commit, before its first rename, checks that every target can
+  // be replaced (an existing one opens for writing; a new one's folder can
+  // be written). When one cannot, nothing is put in place; nor when a
+  // folder refused a temporary of the batch, or MakeFolder within it failed
+  // for want of permission. Outside a batch such a target is refused at
+  // once.
 
   // From now on Replace and Copy write and close their temporaries but hold
   // the renames that would put them in place, until CommitBatch; a batch
@@ -136,11 +155,13 @@ class Disk {
   virtual void BeginBatch() = 0;
 
   // Ends the batch (the outermost one: an inner one only returns ok): makes
-  // every staged temporary durable, puts them in place in the order they
+  // every staged temporary durable, checks every target (see above, and
+  // Replace's `currentStamp`), puts them in place in the order they
   // were staged (those staged ahead first, see StageAhead), then makes
   // those renames durable, so that once it returns
   // ok everything the batch wrote is on the device. A failure stops it
-  // there: a failed first barrier puts nothing in place; a failed rename
+  // there: a failed first barrier or a target that cannot be replaced, or
+  // a keeper that fails, puts nothing in place; a failed rename
   // puts nothing after it in place; every temporary not put in place is
   // removed, and the renames made are still made durable. `failedPath`,
   // when given, gets the path of the file that could not be written, as its
@@ -160,6 +181,18 @@ class Disk {
   // file system promises that renames reach the device in the order made.
   // A file staged again after it was staged behind the rest stays behind.
   virtual void StageAhead(bool ahead) = 0;
+
+  // What the commit of the open batch calls for a file staged by a Replace
+  // given a `currentStamp`, when that file is no longer the one stamped (an
+  // edit saved while the run went on): `spelled` is the path as the Replace
+  // spelled it, `bytes` the file's bytes now. It may stage files (those it
+  // stages go ahead, see StageAhead: a kept copy of the bytes); they are
+  // made durable and put in place before the file is replaced. A failure
+  // ends the commit with nothing put in place. Set within a batch, for that
+  // batch alone; without one, the file is replaced as staged.
+  using ChangedTargetKeeper =
+      std::function<Status(std::string_view spelled, std::string_view bytes)>;
+  virtual void KeepChangedTargets(ChangedTargetKeeper keeper) = 0;
 
   // Takes the lock that the file `path` stands for, one per work folder, so
   // that one run at a time writes an install: a lock the system drops when

@@ -76,12 +76,13 @@ KeptCopyName ParseKeptName(const std::string& name) {
 Status ReadLiveProfile(Install& install, const BackedUpProfile& profile,
                        LiveProfile& live) {
   live = {};
-  Status read = install.disk.Read(profile.livePath, live.bytes);
+  Status read = install.disk.Read(profile.livePath, live.bytes, &live.stamp);
   if (read.ok()) {
     live.present = true;
     return {};
   }
   live.bytes.clear();
+  live.stamp = {};
   // A regular file that cannot be read; anything else (none, a folder, a
   // dangling link) holds nothing to keep.
   platform::FileStamp stamp;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install/install.h"
+#include "platform/disk.h"
 #include "platform/status.h"
 #include "profiles/backup_tree.h"
 
@@ -18,6 +19,9 @@ struct LiveProfile {
   // False when no regular file is there: nothing to keep.
   bool present = false;
   std::string bytes;
+  // The stamp of the file read, all zero when none was: the commit checks
+  // that the file is still this one before it replaces it.
+  platform::FileStamp stamp;
 };
 
 // Reads the live profile of `profile`. One that is there but cannot be

@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
@@ -46,6 +49,9 @@ struct Run {
   std::string stateFile;  // I
   SwapPlan plan;
   KeptProfiles kept;
+  // The profiles the batch replaces, by their live path as spelled: the
+  // commit hands back any of them edited since it was read.
+  std::map<std::string, BackedUpProfile, std::less<>> replaced;
 };
 
 // The step before a live profile is replaced: `live` gets its bytes, and
@@ -97,9 +103,13 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   bool strip = StripsGuns(run.mode) && run.plan.Decide(profile, &bytes).strip;
   if (strip) bytes = StripGunstations(std::move(bytes));
   // Most live profiles hold these bytes already (each is compared with what
-  // was just read) and are left as they are.
+  // was just read) and are left as they are. The stamp lets the commit find
+  // an edit saved since the read (KeepEditedMeanwhile).
+  if (!current.present || current.bytes != bytes)
+    run.replaced.emplace(live, profile);
   if (Status s =
-          disk.Replace(live, bytes, current.present ? &current.bytes : nullptr);
+          disk.Replace(live, bytes, current.present ? &current.bytes : nullptr,
+                       &current.stamp);
       !s.ok())
     return WriteFailure(live, s);
   if (strip) {
@@ -126,6 +136,25 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   return {};
 }
 
+// Called by the commit, just before the renames, for a live profile that
+// is no longer the file read before it was staged: an edit saved (or a
+// profile installed) while the run went on. Its bytes now, when they are
+// a change since the backup, are kept as any changed profile is, ahead of
+// the renames.
+Status KeepEditedMeanwhile(Run& run, std::string_view livePath,
+                           std::string_view now) {
+  const auto found = run.replaced.find(livePath);
+  if (found == run.replaced.end()) return {};
+  const BackedUpProfile& profile = found->second;
+  std::string saved;
+  if (Status s = run.install.disk.Read(profile.savedPath, saved); !s.ok())
+    return FileFailure(kCaption, "Could not read", profile.savedPath, s);
+  if (!ChangedSinceBackup(now, saved)) return {};
+  if (Status s = run.kept.Keep(profile, now); !s.ok()) return s;
+  ++run.report.keptChanged;
+  return {};
+}
+
 Status Swap(Install& install, ProfileMode mode, SwapReport& report,
             ChangedProfiles changed) {
   platform::ProfileFiles& profiles = install.profiles;
@@ -134,13 +163,18 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
                 "Invalid backup of DP's, INI file not found");
 
   const WritingMark mark(install);
+  // Outlives the batch, whose commit may call back into it.
+  Run run{install, mode, changed, report, {}, {}, KeptProfiles(install), {}};
   // Every file of the run, the state file's three writes included, goes in
   // one batch: put in place in the order written once all are durable, at
   // the end or when the run stops (see DiskBatch). A kept copy of a changed
   // profile is staged ahead of the rest (see StagedAhead): it is on the
   // device before the profile it saves is replaced.
   platform::DiskBatch batch(install.disk);
-  Run run{install, mode, changed, report, {}, {}, KeptProfiles(install)};
+  install.disk.KeepChangedTargets(
+      [&run](std::string_view spelled, std::string_view now) {
+        return KeepEditedMeanwhile(run, spelled, now);
+      });
   if (Status s = install.Path(run.stateFile, kCaption, kStateFile); !s.ok())
     return s;
   if (Status s = profiles.WritePrivateProfileSectionA(kStrippedSection, "",

@@ -597,20 +597,155 @@ TEST_P(DiskConformanceTest, InnerBatchesJoinAndAbandonedOnesLeaveNothing) {
   EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "newest");
 }
 
-// A batch refuses at once what its commit could not do: a read-only file, a
-// folder, a missing folder; what it staged before still goes in place.
+// A batch refuses at once what it cannot stage: a file in a missing folder,
+// a copy of a missing file; what it staged before still goes in place.
 TEST_P(DiskConformanceTest, ABatchRefusesAtOnceWhatCouldNotBePutInPlace) {
   place_->WriteFile("objects_dp/a.dp", "old");
-  place_->MakeFolder("objects_dp/folder.dp");
   disk().BeginBatch();
   ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "new").ok());
-  EXPECT_FALSE(disk().Replace(Path("objects_dp/folder.dp"), "x").ok());
   EXPECT_FALSE(disk().Replace(Path("missing/b.dp"), "x").ok());
   EXPECT_FALSE(disk().Copy(Path("missing.dp"), Path("objects_dp/c.dp")).ok());
   ASSERT_TRUE(disk().CommitBatch(nullptr).ok());
   EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "new");
-  EXPECT_EQ(place_->Names("objects_dp"),
-            (std::vector<std::string>{"a.dp", "folder.dp"}));
+  EXPECT_EQ(place_->Names("objects_dp"), std::vector<std::string>{"a.dp"});
+}
+
+// A target the commit could not replace (a read-only file, even one that
+// holds the bytes already, or a folder in its place) is found before the
+// first rename: the commit puts nothing in place, names that target, says
+// why, and leaves no temporary. Staged by a Replace or a Copy alike.
+TEST_P(DiskConformanceTest,
+       ACommitPutsNothingInPlaceWhenATargetCannotBeReplaced) {
+  const struct {
+    const char* name;
+    bool readOnly;      // x.dp read-only, else a folder
+    const char* bytes;  // what the batch writes to it
+    bool copy;          // written by Copy rather than Replace
+    FailureKind kind;
+    const char* reason;
+  } cases[] = {
+      // Those a user may not be able to make last: the test stops there.
+      {"folder in its place", false, "new", false, FailureKind::kNotAFile,
+       "Is a directory"},
+      {"folder in its place, copied over", false, "new", true,
+       FailureKind::kNotAFile, "Is a directory"},
+      {"read-only", true, "new", false, FailureKind::kAccessDenied,
+       "Permission denied"},
+      {"read-only, same bytes", true, "old", false, FailureKind::kAccessDenied,
+       "Permission denied"},
+      {"read-only, copied over", true, "new", true, FailureKind::kAccessDenied,
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    // The target first: making it read-only may make the test another
+    // user, who then writes the rest.
+    if (c.readOnly) {
+      place_->WriteFile("x.dp", "old");
+      if (!place_->MakeReadOnly("x.dp"))
+        GTEST_SKIP() << "this user cannot make a file read-only for itself";
+    } else {
+      place_->MakeFolder("x.dp");
+    }
+    place_->WriteFile("objects_dp/a.dp", "old");
+    place_->WriteFile("objects_dp/b.dp", "old");
+    place_->WriteFile("objects_dp/source.dp", c.bytes);
+    disk().BeginBatch();
+    ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "new").ok());
+    {
+      const platform::StagedAhead ahead(disk());
+      ASSERT_TRUE(disk().Replace(Path("objects_dp/new.dp"), "kept").ok());
+    }
+    ASSERT_TRUE((c.copy
+                     ? disk().Copy(Path("objects_dp/source.dp"), Path("x.dp"))
+                     : disk().Replace(Path("x.dp"), c.bytes))
+                    .ok());
+    ASSERT_TRUE(disk().Replace(Path("objects_dp/b.dp"), "new").ok());
+    std::string failed;
+    const Status status = disk().CommitBatch(&failed);
+    ExpectFailure(status, c.kind, c.reason);
+    EXPECT_EQ(failed, Path("x.dp"));
+    EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "old");
+    EXPECT_EQ(place_->FileText("objects_dp/b.dp"), "old");
+    if (c.readOnly) {
+      EXPECT_EQ(place_->FileText("x.dp"), "old");
+    }
+    EXPECT_EQ(place_->Names("objects_dp"),
+              (std::vector<std::string>{"a.dp", "b.dp", "source.dp"}));
+    EXPECT_EQ(Listed("~tolvex-*.tmp"), std::vector<Entry>{});
+    // The batch is over: the next write goes in place at once.
+    ASSERT_TRUE(disk().Replace(Path("objects_dp/a.dp"), "later").ok());
+    EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "later");
+  }
+}
+
+// Just before its first rename, the commit finds a file replaced or written
+// since the caller read it (the stamp Read gave), hands its bytes now to the
+// batch's keeper, and puts what the keeper staged in place with the rest;
+// a file still as read is not handed over. A keeper that fails stops the
+// commit before anything is in place. Without a keeper, the file is
+// replaced as staged.
+TEST_P(DiskConformanceTest, ACommitHandsAFileChangedSinceItWasReadToTheKeeper) {
+  for (const char* keeperDoes : {"keeps", "fails", "is not set"}) {
+    SCOPED_TRACE(keeperDoes);
+    SetUp();
+    place_->WriteFile("objects_dp/a.dp", "old");
+    place_->WriteFile("objects_dp/b.dp", "old");
+    place_->MakeFolder("changed");
+    std::string readA, readB;
+    platform::FileStamp stampA, stampB;
+    ASSERT_TRUE(disk().Read(Path("objects_dp/a.dp"), readA, &stampA).ok());
+    ASSERT_TRUE(disk().Read(Path("objects_dp/b.dp"), readB, &stampB).ok());
+    platform::FileStamp stamped;
+    ASSERT_TRUE(disk().Stamp(Path("objects_dp/a.dp"), stamped));
+    EXPECT_EQ(stampA, stamped);
+
+    disk().BeginBatch();
+    std::vector<std::pair<std::string, std::string>> handed;
+    const std::string keeper = keeperDoes;
+    if (keeper != "is not set")
+      disk().KeepChangedTargets(
+          [&](std::string_view spelled, std::string_view bytes) -> Status {
+            handed.emplace_back(spelled, bytes);
+            if (keeper == "fails") return testing_support::InjectedFault();
+            const platform::StagedAhead ahead(disk());
+            return disk().Replace(Path("changed/a.dp"), bytes);
+          });
+    ASSERT_TRUE(
+        disk().Replace(Path("objects_dp/a.dp"), "new", &readA, &stampA).ok());
+    ASSERT_TRUE(
+        disk().Replace(Path("objects_dp/b.dp"), "new", &readB, &stampB).ok());
+    // Another program saves an edit meanwhile.
+    place_->WriteFile("objects_dp/a.dp", "edited");
+    std::string failed;
+    const Status status = disk().CommitBatch(&failed);
+
+    if (keeper == "fails") {
+      EXPECT_EQ(status.text(), testing_support::kInjectedFault);
+      EXPECT_EQ(failed, Path("objects_dp/a.dp"));
+      EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "edited");
+      EXPECT_EQ(place_->FileText("objects_dp/b.dp"), "old");
+    } else {
+      ASSERT_TRUE(status.ok()) << status.text();
+      EXPECT_EQ(place_->FileText("objects_dp/a.dp"), "new");
+      EXPECT_EQ(place_->FileText("objects_dp/b.dp"), "new");
+    }
+    if (keeper == "is not set") {
+      EXPECT_TRUE(handed.empty());
+    } else {
+      EXPECT_EQ(handed, (std::vector<std::pair<std::string, std::string>>{
+                            {Path("objects_dp/a.dp"), "edited"}}));
+    }
+    EXPECT_EQ(place_->Names("changed"), keeper == "keeps"
+                                            ? std::vector<std::string>{"a.dp"}
+                                            : std::vector<std::string>{});
+    if (keeper == "keeps") {
+      EXPECT_EQ(place_->FileText("changed/a.dp"), "edited");
+    }
+    EXPECT_EQ(place_->Names("objects_dp"),
+              (std::vector<std::string>{"a.dp", "b.dp"}));
+  }
 }
 
 // ---- The lock of a work folder -----------------------------------------
@@ -709,6 +844,7 @@ TEST_P(DiskConformanceTest, ACommitWhosePrimitiveFailsLeavesWhatItMade) {
     const char* newer;  // the files in place afterwards
   } cases[] = {
       {"first barrier", Primitive::kTemporariesDurable, "b", ""},
+      {"target check", Primitive::kCheckTarget, "c", ""},
       {"rename of one ahead", Primitive::kMoveIntoPlace, "d", "b"},
       {"barrier after those ahead", Primitive::kRenamesDurable, "b", "bd"},
       {"rename of the rest", Primitive::kMoveIntoPlace, "c", "abd"},

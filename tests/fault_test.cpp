@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "support/fault_disk.h"
 #include "support/game_files.h"
 #include "support/install_fixture.h"
+#include "support/locked_file.h"
 #include "support/operations.h"
 
 namespace {
@@ -497,6 +500,81 @@ TEST(ReadOnlyFileTest, ReadOnlyLiveProfileFailsTheSwapAndStaysAsItWas) {
   EXPECT_NE(recorder.messages[0].text.find("Permission denied"),
             std::string::npos);
   EXPECT_EQ(install.Read("objects_dp/b.dp"), profile);
+}
+
+// A run that cannot finish changes nothing where that can be known before
+// its first rename: a target that cannot be replaced (immutable for root,
+// read-only for anyone else, a folder in its place) or a kept copy's folder
+// that takes no file. The run fails naming the file and why, and every
+// file of the game and the work folder is as it was, no temporary left (a
+// companion ".cdp" may be gone: the swap removes it at once, and the game
+// makes it again).
+TEST(UnreplaceableTargetTest, TheRunStopsBeforeItChangesAnything) {
+  struct Case {
+    const char* name;
+    Operation operation;
+    const char* target;  // relative to the game folder
+    bool folder;         // a folder in its place, else the file locked
+    bool rootOnly;       // a locked folder: immutable, so root alone
+  };
+  const Case cases[] = {
+      {"folder in place of a live profile", Operation::kSwap, "objects_dp/b.dp",
+       true, false},
+      {"folder in place of a ship profile", Operation::kRestore,
+       "ships/s3/s3.dp", true, false},
+      {"locked live profile, last of the objects", Operation::kSwap,
+       "objects_dp/c.dp", false, false},
+      {"locked ship profile, last of all", Operation::kRestore,
+       "ships/s3/s3.dp", false, false},
+      {"locked state file", Operation::kSwap, "tolvex/tolvex.ini", false,
+       false},
+      {"locked folder of a kept copy", Operation::kSwap,
+       "tolvex/changed/objects_dp", false, true},
+      {"locked changed folder, the kept copy's folder to make",
+       Operation::kSwap, "tolvex/changed", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rootOnly && !RunningAsRoot()) {
+      std::printf("skipped \"%s\": only root can lock a folder\n", c.name);
+      continue;
+    }
+    InstallFixture install;
+    Prepare(install, c.operation);
+    if (c.rootOnly) {
+      // A live profile changed since the backup is kept in that folder.
+      fs::create_directories(install.game() / c.target);
+      install.Write("objects_dp/a.dp",
+                    install.Read("objects_dp/a.dp") + "; edited\n");
+    }
+    std::unique_ptr<testing_support::LockedFile> lock;
+    if (c.folder) {
+      install.Remove(c.target);
+      fs::create_directories(install.game() / c.target);
+    } else {
+      lock = std::make_unique<testing_support::LockedFile>(install.game() /
+                                                           c.target);
+      if (!lock->locked()) {
+        std::printf("skipped \"%s\": this system cannot lock a file\n", c.name);
+        continue;
+      }
+    }
+    auto before = Snapshot(install);
+    const std::string failure = FailureOf(install, c.operation);
+    EXPECT_NE(failure.find(fs::path(c.target).filename().string()),
+              std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find(c.folder ? "Is a directory" : lock->reason()),
+              std::string::npos)
+        << failure;
+    auto after = Snapshot(install);
+    std::erase_if(before, [](const auto& entry) {
+      return entry.first.ends_with(".cdp");
+    });
+    std::erase_if(
+        after, [](const auto& entry) { return entry.first.ends_with(".cdp"); });
+    EXPECT_EQ(after, before);
+  }
 }
 
 // A ship folder that is a symbolic link loop is no ship: like a folder

@@ -126,15 +126,31 @@ bool HoldsExactly(const std::string& target, const struct stat& st,
           std::memcmp(current.data(), bytes.data(), filled) == 0);
 }
 
+// The stamp of a regular file, from its stat answer.
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                   static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  stamp.changed = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
+                  static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
+  return stamp;
+}
+
 // Reads the open file `fd` whole and closes it, on every way out (a failed
-// allocation included); `seen` gets what fstat said of it.
-Status ReadOpened(int fd, std::string& out, struct stat* seen = nullptr) {
+// allocation included); `seen` gets what fstat said of it, `stamp` its
+// stamp as it was before the read.
+Status ReadOpened(int fd, std::string& out, struct stat* seen = nullptr,
+                  FileStamp* stamp = nullptr) {
   const std::unique_ptr<int, void (*)(int*)> closer(
       &fd, [](int* open) { ::close(*open); });
   struct stat st;
   if (::fstat(fd, &st) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
   if (seen) *seen = st;
+  if (stamp) *stamp = StampOf(st);
   // Straight into the result, asking for one byte more than the file holds:
   // a short read that brings exactly its size is the end, found without one
   // more call. A file that grows meanwhile is read on.
@@ -237,6 +253,34 @@ Status PosixDisk::WriteTemporary(const std::string& target,
   return written;
 }
 
+// An existing target must open for writing: that refuses an immutable
+// file even for root, a read-only one for anyone else, and a read-only file
+// system; it is opened only once it is known to be a regular file, as
+// opening a device could act on it. Nothing is truncated or written. A new
+// target's folder must take a new name.
+Status PosixDisk::CanReplace(const StagedFile& file, FileStamp& now) {
+  now = {};
+  struct stat st;
+  if (::stat(file.target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Fail(errno);
+    if (::access(FolderOf(file.target).c_str(), W_OK) != 0) return Fail(errno);
+    return Status();
+  }
+  if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
+  const int fd =
+      ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(errno);
+  ::close(fd);
+  now = StampOf(st);
+  return Status();
+}
+
+Status PosixDisk::ReadTarget(const StagedFile& file, std::string& bytes) {
+  const int fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Fail(errno);
+  return ReadOpened(fd, bytes);
+}
+
 Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // A plain rename over the old file. The exchange with the old file and
   // its removal, used before, kept ext4 from writing the new file out at
@@ -258,7 +302,8 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
                                     const std::string& resolved,
                                     std::string_view bytes, mode_t newMode,
                                     const struct stat* known, bool knownMissing,
-                                    bool keepSame, const std::string* current) {
+                                    bool keepSame, const std::string* current,
+                                    const FileStamp* currentStamp) {
   lastRead_.valid = false;
   std::string target = resolved;
   struct stat st;
@@ -277,16 +322,23 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
       target = made->target;
   }
   const StagedFile* earlier = StagedFor(target);
+  // Windows will not replace a read-only file, and neither do we, though
+  // a rename would: a file the user made read-only stays as it is, even
+  // when it holds the bytes already. In a batch it is staged all the same
+  // and the commit refuses it (CanReplace), before anything is in place.
+  bool refused = false;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-    // Windows will not replace a read-only file, and neither do we, though
-    // a rename would: a file the user made read-only stays as it is.
-    if (::access(target.c_str(), W_OK) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-      return Fail(errno);
+    if (S_ISDIR(st.st_mode)) {
+      if (!InBatch()) return Fail(EISDIR);
+      refused = true;
+    } else if (::access(target.c_str(), W_OK) != 0 &&
+               (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      if (!InBatch()) return Fail(errno);
+      refused = true;
+    }
     newMode = st.st_mode & 07777;
   }
-  if (keepSame) {
+  if (keepSame && !refused) {
     // Compared with what will be there once the batch is in place.
     if (earlier) {
       struct stat staged;
@@ -302,10 +354,17 @@ Status PosixDisk::ReplaceAtomically(std::string_view spelled,
   std::string temporary;
   dev_t device = 0;
   if (Status s = WriteTemporary(target, bytes, newMode, temporary, device);
-      !s.ok())
+      !s.ok()) {
+    // A folder that takes no new file: the batch cannot finish.
+    RefuseCommitIfUnwritable(spelled, s);
     return s;
+  }
   StagedFile file{std::string(spelled), target, std::move(temporary),
                   static_cast<std::uint64_t>(device)};
+  if (currentStamp) {
+    file.stamped = true;
+    file.read = *currentStamp;
+  }
   if (InBatch()) {
     Stage(std::move(file), target, isNew ? NewFileKey(target) : std::string());
     return Status();
@@ -427,14 +486,15 @@ bool PosixDisk::CanRead(std::string_view path) {
   return regular;
 }
 
-Status PosixDisk::Read(std::string_view path, std::string& bytes) {
+Status PosixDisk::Read(std::string_view path, std::string& bytes,
+                       FileStamp* stamp) {
   lastRead_.valid = false;
   std::string resolved;
   bool noLink = false;
   const int fd = OpenForReading(path, resolved, &noLink);
   if (fd < 0) return Fail(errno);
   struct stat st;
-  Status read = ReadOpened(fd, bytes, &st);
+  Status read = ReadOpened(fd, bytes, &st, stamp);
   if (read.ok() && !StagedAt(path)) {
     lastRead_.spelled.assign(path);
     lastRead_.resolved = std::move(resolved);
@@ -470,18 +530,13 @@ bool PosixDisk::Stamp(std::string_view path, FileStamp& stamp) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) return false;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-                   static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-  stamp.changed = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
-                  static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
+  stamp = StampOf(st);
   return true;
 }
 
 Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
-                          const std::string* current) {
+                          const std::string* current,
+                          const FileStamp* currentStamp) {
   // A file rewritten where it is, the usual case, is looked at once; one
   // the caller has just read (`current`) not again.
   std::string resolved;
@@ -496,7 +551,7 @@ Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
   if (!spelledExists) resolved = Resolve(path, &found);
   return ReplaceAtomically(path, resolved, bytes, 0666,
                            spelledExists ? &st : nullptr, !found, true,
-                           current);
+                           current, currentStamp);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination,
@@ -546,7 +601,10 @@ Status PosixDisk::MakeFolder(std::string_view path) {
     return Status();
   }
   if (errno == EEXIST) return Status();
-  return Fail(errno);
+  // A folder the batch needs for its files: the batch cannot finish.
+  const Status refused = Fail(errno);
+  RefuseCommitIfUnwritable(path, refused);
+  return refused;
 }
 
 // ---- Durability -----------------------------------------------------------

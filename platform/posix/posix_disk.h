@@ -31,10 +31,12 @@ class PosixDisk : public BatchingDisk {
   std::vector<Entry> List(std::string_view pattern) override;
   bool Exists(std::string_view path) override;
   bool CanRead(std::string_view path) override;
-  Status Read(std::string_view path, std::string& bytes) override;
+  Status Read(std::string_view path, std::string& bytes,
+              FileStamp* stamp = nullptr) override;
   bool Stamp(std::string_view path, FileStamp& stamp) override;
   Status Replace(std::string_view path, std::string_view bytes,
-                 const std::string* current = nullptr) override;
+                 const std::string* current = nullptr,
+                 const FileStamp* currentStamp = nullptr) override;
   Status Copy(std::string_view source, std::string_view destination,
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
@@ -61,7 +63,8 @@ class PosixDisk : public BatchingDisk {
                            const std::string& resolved, std::string_view bytes,
                            mode_t newMode, const struct stat* known,
                            bool knownMissing, bool keepSame,
-                           const std::string* current = nullptr);
+                           const std::string* current = nullptr,
+                           const FileStamp* currentStamp = nullptr);
   // Writes `bytes` to a new temporary beside `target`.
   Status WriteTemporary(const std::string& target, std::string_view bytes,
                         mode_t mode, std::string& temporary, dev_t& device);
@@ -73,6 +76,8 @@ class PosixDisk : public BatchingDisk {
 
   Status MakeTemporariesDurable(std::span<StagedFile* const> files,
                                 std::size_t& failed) override;
+  Status CanReplace(const StagedFile& file, FileStamp& now) override;
+  Status ReadTarget(const StagedFile& file, std::string& bytes) override;
   Status MoveIntoPlace(const StagedFile& file) override;
   Status MakeRenamesDurable(std::span<StagedFile* const> files) override;
   void RemoveTemporary(const StagedFile& file) noexcept override;

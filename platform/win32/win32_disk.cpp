@@ -272,6 +272,45 @@ HANDLE OpenForReading(std::string_view path) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The stamp of the open file `file`; false for a folder or a failed call.
+bool StampOf(HANDLE file, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!::GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic,
+                                      sizeof basic))
+    return false;
+  auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode = join(info.nFileIndexHigh, info.nFileIndexLow);
+  stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = join(info.ftLastWriteTime.dwHighDateTime,
+                        info.ftLastWriteTime.dwLowDateTime);
+  stamp.changed = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+  return true;
+}
+
+// Reads the open file `file` whole; `stamp`, when given, gets its stamp
+// before the read.
+Status ReadOpened(HANDLE file, std::string& bytes, FileStamp* stamp) {
+  if (stamp && !StampOf(file, *stamp)) return FailLast();
+  bytes.clear();
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(file, &size))
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr))
+      return FailLast();
+    if (n == 0) return Status();
+    bytes.append(buffer, n);
+  }
+}
+
 }  // namespace
 
 // Temporary names start with "~tolvex-" and end in ".tmp": they hold a dot,
@@ -288,27 +327,36 @@ std::string Win32Disk::ReadPath(std::string_view path) const {
   return std::string(path);
 }
 
-void Win32Disk::StageTemporary(const std::string& target,
-                               std::string temporary) {
-  Stage({target, target, std::move(temporary)}, FoldedName(target));
+void Win32Disk::StageTemporary(const std::string& target, std::string temporary,
+                               const FileStamp* currentStamp) {
+  StagedFile file{target, target, std::move(temporary)};
+  if (currentStamp) {
+    file.stamped = true;
+    file.read = *currentStamp;
+  }
+  Stage(std::move(file), FoldedName(target));
 }
 
 Status Win32Disk::ReplaceAtomically(const std::string& target,
                                     std::string_view bytes,
-                                    const std::string* current) {
-  if (IsFolder(target.c_str())) return FailFolderInPlace();
+                                    const std::string* current,
+                                    const FileStamp* currentStamp) {
   const StagedFile* earlier = StagedFor(FoldedName(target));
   if (InBatch()) {
-    // Refused now, as the move at the commit would refuse it.
+    // A folder or a read-only file is staged all the same, even when it
+    // holds these bytes: the commit refuses it before anything is in place
+    // (CanReplace).
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_READONLY))
-      return Fail(ERROR_ACCESS_DENIED);
+    const bool refused =
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
     // Compared with what the batch will put there.
-    if (earlier   ? HoldsExactly(earlier->temporary, bytes)
-        : current ? *current == bytes
-                  : HoldsExactly(target, bytes))
+    if (!refused && (earlier   ? HoldsExactly(earlier->temporary, bytes)
+                     : current ? *current == bytes
+                               : HoldsExactly(target, bytes)))
       return Status();
+  } else if (IsFolder(target.c_str())) {
+    return FailFolderInPlace();
   } else if (current ? *current == bytes : HoldsExactly(target, bytes)) {
     return Status();
   }
@@ -326,7 +374,12 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
     }
   }
   OwnedHandle file(created);
-  if (!file.valid()) return Fail(error);
+  if (!file.valid()) {
+    // A folder that takes no new file: the batch cannot finish.
+    const Status refused = Fail(error);
+    RefuseCommitIfUnwritable(target, refused);
+    return refused;
+  }
   TemporaryFile temporary(std::move(name));
   if (!WriteAll(file.get(), bytes)) return FailLast();
   // Alone, flushed before the move, so that a crash leaves the old bytes or
@@ -336,7 +389,7 @@ Status Win32Disk::ReplaceAtomically(const std::string& target,
     return FailLast();
   if (!file.Close()) return FailLast();
   if (InBatch()) {
-    StageTemporary(target, temporary.path());
+    StageTemporary(target, temporary.path(), currentStamp);
     temporary.MarkMoved();
     return Status();
   }
@@ -413,7 +466,8 @@ bool Win32Disk::CanRead(std::string_view path) {
   return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK;
 }
 
-Status Win32Disk::Read(std::string_view path, std::string& bytes) {
+Status Win32Disk::Read(std::string_view path, std::string& bytes,
+                       FileStamp* stamp) {
   const std::string native = ReadPath(Native(path));
   OwnedHandle file(OpenForReading(native));
   if (!file.valid()) {
@@ -422,45 +476,18 @@ Status Win32Disk::Read(std::string_view path, std::string& bytes) {
       return FailFolderInPlace();
     return Fail(error);
   }
-  bytes.clear();
-  LARGE_INTEGER size;
-  if (::GetFileSizeEx(file.get(), &size))
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  char buffer[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
-      return FailLast();
-    if (n == 0) return Status();
-    bytes.append(buffer, n);
-  }
+  return ReadOpened(file.get(), bytes, stamp);
 }
 
 bool Win32Disk::Stamp(std::string_view path, FileStamp& stamp) {
   OwnedHandle file(OpenForAttributes(ReadPath(Native(path)).c_str()));
-  if (!file.valid()) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  FILE_BASIC_INFO basic;
-  if (!::GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic,
-                                      sizeof basic))
-    return false;
-  auto join = [](DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-  };
-  stamp.device = info.dwVolumeSerialNumber;
-  stamp.inode = join(info.nFileIndexHigh, info.nFileIndexLow);
-  stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
-  stamp.modified = join(info.ftLastWriteTime.dwHighDateTime,
-                        info.ftLastWriteTime.dwLowDateTime);
-  stamp.changed = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
-  return true;
+  return file.valid() && StampOf(file.get(), stamp);
 }
 
 Status Win32Disk::Replace(std::string_view path, std::string_view bytes,
-                          const std::string* current) {
-  return ReplaceAtomically(Native(path), bytes, current);
+                          const std::string* current,
+                          const FileStamp* currentStamp) {
+  return ReplaceAtomically(Native(path), bytes, current, currentStamp);
 }
 
 // `read` is not used: Windows' own copy keeps the source's attributes and
@@ -469,13 +496,8 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
                        const std::string* /*read*/) {
   const std::string from = ReadPath(Native(source)),
                     target = Native(destination);
-  if (IsFolder(target.c_str())) return FailFolderInPlace();
-  if (InBatch()) {
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_READONLY))
-      return Fail(ERROR_ACCESS_DENIED);
-  }
+  // In a batch, a folder or a read-only file is refused by the commit.
+  if (!InBatch() && IsFolder(target.c_str())) return FailFolderInPlace();
   // Windows' own copy keeps the source's attributes and times; it writes a
   // temporary file beside the destination that then replaces it at once.
   std::string name;
@@ -485,7 +507,12 @@ Status Win32Disk::Copy(std::string_view source, std::string_view destination,
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED && IsFolder(from.c_str()))
       return FailFolderInPlace();
-    if (!AlreadyExists(error) || attempt == 99) return Fail(error);
+    if (!AlreadyExists(error) || attempt == 99) {
+      const Status failed = Fail(error);
+      if (::GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES)
+        RefuseCommitIfUnwritable(target, failed);
+      return failed;
+    }
   }
   TemporaryFile temporary(std::move(name));
   if (InBatch()) {
@@ -514,7 +541,10 @@ Status Win32Disk::MakeFolder(std::string_view path) {
   if (::CreateDirectoryA(Native(path).c_str(), nullptr)) return Status();
   const DWORD error = ::GetLastError();
   if (AlreadyExists(error)) return Status();
-  return Fail(error);
+  // A folder the batch needs for its files: the batch cannot finish.
+  const Status refused = Fail(error);
+  RefuseCommitIfUnwritable(Native(path), refused);
+  return refused;
 }
 
 // ---- Durability -----------------------------------------------------------
@@ -591,6 +621,35 @@ bool Win32Disk::WritesThrough(const StagedFile& file) const {
   const auto method = barrierMethods_.find(file.fileSystem);
   return method != barrierMethods_.end() &&
          method->second == BarrierMethod::kEachFile;
+}
+
+// A folder in its place or a read-only file would refuse the move; a file
+// another program holds open without sharing it would too. An existing
+// target must therefore open for writing (nothing is written); a new one
+// goes into the folder its temporary was made in.
+Status Win32Disk::CanReplace(const StagedFile& file, FileStamp& now) {
+  now = {};
+  const DWORD attributes = ::GetFileAttributesA(file.target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Status();
+    return Fail(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FailFolderInPlace();
+  if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  OwnedHandle opened(
+      ::CreateFileA(file.target.c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!opened.valid()) return FailLast();
+  if (!StampOf(opened.get(), now)) return FailLast();
+  return Status();
+}
+
+Status Win32Disk::ReadTarget(const StagedFile& file, std::string& bytes) {
+  OwnedHandle opened(OpenForReading(file.target));
+  if (!opened.valid()) return FailLast();
+  return ReadOpened(opened.get(), bytes, nullptr);
 }
 
 // MOVEFILE_WRITE_THROUGH returns once the move is on the device. On NTFS

@@ -26,10 +26,12 @@ class Win32Disk : public BatchingDisk {
   std::vector<Entry> List(std::string_view pattern) override;
   bool Exists(std::string_view path) override;
   bool CanRead(std::string_view path) override;
-  Status Read(std::string_view path, std::string& bytes) override;
+  Status Read(std::string_view path, std::string& bytes,
+              FileStamp* stamp = nullptr) override;
   bool Stamp(std::string_view path, FileStamp& stamp) override;
   Status Replace(std::string_view path, std::string_view bytes,
-                 const std::string* current = nullptr) override;
+                 const std::string* current = nullptr,
+                 const FileStamp* currentStamp = nullptr) override;
   Status Copy(std::string_view source, std::string_view destination,
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
@@ -46,13 +48,17 @@ class Win32Disk : public BatchingDisk {
   // that spelling, else `path` itself.
   std::string ReadPath(std::string_view path) const;
   Status ReplaceAtomically(const std::string& target, std::string_view bytes,
-                           const std::string* current = nullptr);
+                           const std::string* current = nullptr,
+                           const FileStamp* currentStamp = nullptr);
   // Holds the finished temporary for the commit; a staged file is found
   // by its target's path folded, as Windows paths ignore letter case.
-  void StageTemporary(const std::string& target, std::string temporary);
+  void StageTemporary(const std::string& target, std::string temporary,
+                      const FileStamp* currentStamp = nullptr);
 
   Status MakeTemporariesDurable(std::span<StagedFile* const> files,
                                 std::size_t& failed) override;
+  Status CanReplace(const StagedFile& file, FileStamp& now) override;
+  Status ReadTarget(const StagedFile& file, std::string& bytes) override;
   Status MoveIntoPlace(const StagedFile& file) override;
   Status MakeRenamesDurable(std::span<StagedFile* const> files) override;
   void RemoveTemporary(const StagedFile& file) noexcept override;

@@ -883,6 +883,8 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
        {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp",
         "ships/yamato/yamato.dp"},
        {}},
+      // A profile that cannot be replaced is found before the first rename:
+      // the run that stops for it changes nothing.
       {"a locked profile in the middle of an Axis swap",
        [](const InstallFixture& install) {
          BackedUp(install);
@@ -893,9 +895,9 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
          return lock;
        },
        "restored or freshly backed up (LAST_SAVE=4)",
-       "3 stripped, 5 as backed up, 0 changed since the backup, 0 missing",
-       "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
-       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp"},
+       "0 stripped, 8 as backed up, 0 changed since the backup, 0 missing",
+       "",
+       {},
        {}},
       {"a folder in place of a profile in the middle of an Axis swap",
        [](const InstallFixture& install) {
@@ -906,9 +908,9 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
          return Lock();
        },
        "restored or freshly backed up (LAST_SAVE=4)",
-       "3 stripped, 4 as backed up, 0 changed since the backup, 1 missing",
-       "3 profiles are stripped, but tolvex.ini records a restore" + rerun,
-       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp"},
+       "0 stripped, 7 as backed up, 0 changed since the backup, 1 missing",
+       "",
+       {},
        {"objects_dp/pillbox.dp (unreadable: Is a directory)"}},
       {"a restore stopped by a locked profile after an Axis swap",
        [](const InstallFixture& install) {
@@ -920,11 +922,10 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
          return lock;
        },
        "Axis friendly (LAST_SAVE=2)",
-       "1 stripped, 7 as backed up, 0 changed since the backup, 0 missing",
-       "1 profile is stripped, but tolvex.ini records an Axis swap that "
-       "stripped none" +
-           rerun,
-       {"ships/yamato/yamato.dp"},
+       "4 stripped, 4 as backed up, 0 changed since the backup, 0 missing",
+       "",
+       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp",
+        "ships/yamato/yamato.dp"},
        {}},
       {"an Allied swap stopped by a locked profile after an Axis swap",
        [](const InstallFixture& install) {
@@ -936,11 +937,10 @@ TEST(CliStatusTest, CountsWhatTheFilesAreAfterASwapThatDidNotFinish) {
          return lock;
        },
        "Axis friendly (LAST_SAVE=2)",
-       "2 stripped, 6 as backed up, 0 changed since the backup, 0 missing",
-       "2 profiles are stripped, not the 1 that tolvex.ini records for its "
-       "Axis swap" +
-           rerun,
-       {"objects_dp/pillbox.dp", "ships/yamato/yamato.dp"},
+       "4 stripped, 4 as backed up, 0 changed since the backup, 0 missing",
+       "",
+       {"objects_dp/bunker.dp", "objects_dp/fla.dp", "objects_dp/flak.dp",
+        "ships/yamato/yamato.dp"},
        {}},
       {"a swap that finished",
        [](const InstallFixture& install) {

@@ -107,9 +107,10 @@ bool FaultDisk::CanRead(std::string_view path) {
   return !Record(DiskOp::kCanRead, path) && disk_.CanRead(path);
 }
 
-Status FaultDisk::Read(std::string_view path, std::string& bytes) {
+Status FaultDisk::Read(std::string_view path, std::string& bytes,
+                       platform::FileStamp* stamp) {
   if (Record(DiskOp::kRead, path)) return InjectedFault();
-  return disk_.Read(path, bytes);
+  return disk_.Read(path, bytes, stamp);
 }
 
 bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
@@ -117,9 +118,10 @@ bool FaultDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
 }
 
 Status FaultDisk::Replace(std::string_view path, std::string_view bytes,
-                          const std::string* current) {
+                          const std::string* current,
+                          const platform::FileStamp* currentStamp) {
   if (Record(DiskOp::kReplace, path)) return InjectedFault();
-  Status status = disk_.Replace(path, bytes, current);
+  Status status = disk_.Replace(path, bytes, current, currentStamp);
   if (status.ok() && batchDepth_ > 0) batchWrites_.emplace_back(path);
   return status;
 }

@@ -66,10 +66,13 @@ class FaultDisk : public platform::Disk {
   std::vector<platform::Entry> List(std::string_view pattern) override;
   bool Exists(std::string_view path) override;
   bool CanRead(std::string_view path) override;
-  platform::Status Read(std::string_view path, std::string& bytes) override;
+  platform::Status Read(std::string_view path, std::string& bytes,
+                        platform::FileStamp* stamp = nullptr) override;
   bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
-  platform::Status Replace(std::string_view path, std::string_view bytes,
-                           const std::string* current = nullptr) override;
+  platform::Status Replace(
+      std::string_view path, std::string_view bytes,
+      const std::string* current = nullptr,
+      const platform::FileStamp* currentStamp = nullptr) override;
   platform::Status Copy(std::string_view source, std::string_view destination,
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
@@ -78,6 +81,9 @@ class FaultDisk : public platform::Disk {
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;
   void StageAhead(bool ahead) override { disk_.StageAhead(ahead); }
+  void KeepChangedTargets(ChangedTargetKeeper keeper) override {
+    disk_.KeepChangedTargets(std::move(keeper));
+  }
   // Records a kLock call; a failing one fails as the lock file failing to
   // open would (of the input/output kind, not busy), and takes nothing.
   platform::Status Lock(std::string_view path, platform::LockMode mode,

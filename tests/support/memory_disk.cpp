@@ -210,7 +210,8 @@ bool MemoryDisk::CanRead(std::string_view path) {
   return node && node->kind == EntryKind::kFile;
 }
 
-Status MemoryDisk::Read(std::string_view path, std::string& bytes) {
+Status MemoryDisk::Read(std::string_view path, std::string& bytes,
+                        platform::FileStamp* stamp) {
   const Resolved at = Resolve(path);
   const Node* node = Find(ReadKey(path));
   if (!node) {
@@ -220,32 +221,44 @@ Status MemoryDisk::Read(std::string_view path, std::string& bytes) {
   if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
   if (node->kind == EntryKind::kOther) return NotAFile(kNotARegularFile);
   bytes = node->bytes;
+  if (stamp) *stamp = StampOf(*node);
   return Status();
 }
 
 bool MemoryDisk::Stamp(std::string_view path, platform::FileStamp& stamp) {
   const Node* node = Find(ReadKey(path));
   if (!node || node->kind != EntryKind::kFile) return false;
-  stamp = {1, node->id, node->bytes.size(), node->version, node->version};
+  stamp = StampOf(*node);
   return true;
 }
 
 // `current` spares a real disk a read; here the file is compared in memory.
 Status MemoryDisk::Replace(std::string_view path, std::string_view bytes,
-                           const std::string* /*current*/) {
+                           const std::string* /*current*/,
+                           const platform::FileStamp* currentStamp) {
   const Resolved at = Resolve(path);
   const StagedFile* earlier = StagedFor(at.key);
   if (Node* node = Find(at.key)) {
-    if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
-    if (node->readOnly) return AccessDenied();
-    if (!earlier && node->kind == EntryKind::kFile && node->bytes == bytes)
+    // Staged, a target that cannot be replaced is refused by the commit,
+    // even when it holds these bytes already.
+    const bool refused = node->kind == EntryKind::kFolder || node->readOnly;
+    if (refused && !Staging()) return Refusal(*node);
+    if (!refused && !earlier && node->kind == EntryKind::kFile &&
+        node->bytes == bytes)
       return Status();
   } else if (std::string reason = MissingFolder(at); !reason.empty()) {
     return NotFound(reason);
   }
   // Compared with what the batch will put there.
   if (earlier && nodes_.at(earlier->temporary).bytes == bytes) return Status();
-  return PutFile(path, at, std::string(bytes), false);
+  return PutFile(path, at, std::string(bytes), false, currentStamp);
+}
+
+Status MemoryDisk::Refusal(const Node& node) {
+  if (node.kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
+  if (node.kind == EntryKind::kOther) return NotAFile(kNotARegularFile);
+  if (node.readOnly) return AccessDenied();
+  return Status();
 }
 
 // `read` spares a real disk a read; here the source is read in memory.
@@ -256,8 +269,8 @@ Status MemoryDisk::Copy(std::string_view source, std::string_view destination,
   const bool sourceReadOnly = Find(ReadKey(source))->readOnly;
   const Resolved at = Resolve(destination);
   if (Node* node = Find(at.key)) {
-    if (node->kind == EntryKind::kFolder) return NotAFile(kIsADirectory);
-    if (node->readOnly) return AccessDenied();
+    if ((node->kind == EntryKind::kFolder || node->readOnly) && !Staging())
+      return Refusal(*node);
   } else if (std::string reason = MissingFolder(at); !reason.empty()) {
     return NotFound(reason);
   }
@@ -266,7 +279,8 @@ Status MemoryDisk::Copy(std::string_view source, std::string_view destination,
 }
 
 Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
-                           std::string bytes, bool readOnly) {
+                           std::string bytes, bool readOnly,
+                           const platform::FileStamp* currentStamp) {
   if (Staging()) {
     // A temporary beside the target, renamed over it at the commit.
     Resolved temporary = at;
@@ -277,7 +291,12 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
     Node& node = Put(temporary, EntryKind::kFile);
     node.readOnly = readOnly;
     Write(node, std::move(bytes));
-    Stage({std::string(spelled), std::string(spelled), temporary.key}, at.key);
+    StagedFile file{std::string(spelled), std::string(spelled), temporary.key};
+    if (currentStamp) {
+      file.stamped = true;
+      file.read = *currentStamp;
+    }
+    Stage(std::move(file), at.key);
     Step();
     return Status();
   }
@@ -295,6 +314,28 @@ Status MemoryDisk::PutFile(std::string_view spelled, const Resolved& at,
     flushed_[node->id] = node->bytes;
   }
   Step();
+  return Status();
+}
+
+Status MemoryDisk::CanReplace(const StagedFile& staged,
+                              platform::FileStamp& now) {
+  now = {};
+  const Resolved at = Resolve(staged.target);
+  if (const Node* node = Find(at.key)) {
+    if (Status s = Refusal(*node); !s.ok()) return s;
+    now = StampOf(*node);
+    return Status();
+  }
+  if (std::string reason = MissingFolder(at); !reason.empty())
+    return NotFound(reason);
+  return Status();
+}
+
+Status MemoryDisk::ReadTarget(const StagedFile& staged, std::string& bytes) {
+  const Node* node = Find(Resolve(staged.target).key);
+  if (!node) return NotFound(kNoSuchFile);
+  if (Status s = Refusal(*node); !s.ok() && !node->readOnly) return s;
+  bytes = node->bytes;
   return Status();
 }
 

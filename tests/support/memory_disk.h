@@ -8,7 +8,8 @@
 // like any other. Names that fold alike cannot both exist, as on NTFS.
 // Listings come in NTFS order, with "." and ".." for "*."; a device is
 // listed as kOther and never read. A read-only file refuses Replace and
-// Copy over it; Remove deletes it, as the POSIX backend does. Every write
+// Copy over it (in a batch, at its commit); Remove deletes it, as the POSIX
+// backend does. Every write
 // gives the file a new stamp; Replace with the bytes a file holds leaves it
 // as it is. A reason text is the one the POSIX backend gives.
 //
@@ -43,10 +44,13 @@ class MemoryDisk : public platform::BatchingDisk {
   std::vector<platform::Entry> List(std::string_view pattern) override;
   bool Exists(std::string_view path) override;
   bool CanRead(std::string_view path) override;
-  platform::Status Read(std::string_view path, std::string& bytes) override;
+  platform::Status Read(std::string_view path, std::string& bytes,
+                        platform::FileStamp* stamp = nullptr) override;
   bool Stamp(std::string_view path, platform::FileStamp& stamp) override;
-  platform::Status Replace(std::string_view path, std::string_view bytes,
-                           const std::string* current = nullptr) override;
+  platform::Status Replace(
+      std::string_view path, std::string_view bytes,
+      const std::string* current = nullptr,
+      const platform::FileStamp* currentStamp = nullptr) override;
   platform::Status Copy(std::string_view source, std::string_view destination,
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
@@ -178,11 +182,22 @@ class MemoryDisk : public platform::BatchingDisk {
   // Puts `bytes` at `at` as the backends do (a new file renamed over the
   // old one), or stages it in a batch. `readOnly` is a new file's flag.
   platform::Status PutFile(std::string_view spelled, const Resolved& at,
-                           std::string bytes, bool readOnly);
+                           std::string bytes, bool readOnly,
+                           const platform::FileStamp* currentStamp = nullptr);
+  // Why a file cannot be put at `node` (a folder, read-only, a device); ok
+  // when it can.
+  static platform::Status Refusal(const Node& node);
+  static platform::FileStamp StampOf(const Node& node) {
+    return {1, node.id, node.bytes.size(), node.version, node.version};
+  }
   // The primitives: a barrier makes everything on the disk durable, and is
   // a step; so is each rename.
   platform::Status MakeTemporariesDurable(std::span<StagedFile* const> files,
                                           std::size_t& failed) override;
+  platform::Status CanReplace(const StagedFile& file,
+                              platform::FileStamp& now) override;
+  platform::Status ReadTarget(const StagedFile& file,
+                              std::string& bytes) override;
   platform::Status MoveIntoPlace(const StagedFile& file) override;
   platform::Status MakeRenamesDurable(
       std::span<StagedFile* const> files) override;
