@@ -115,7 +115,7 @@ TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
   {
     SCOPED_TRACE("a mission that lists no units");
     TestGame game(GetParam(), 1);
-    WriteInstall(game);
+    WriteBunkerFlakInstall(game);
     game.Write("multiplayer.mis", "");
     testing_support::MessageRecorder shown;
     ProfileTool tool(game.disk(), shown);
@@ -130,7 +130,7 @@ TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
                          " lists no units, so nothing was stripped"}));
     EXPECT_EQ(shown.messages[1].kind, MessageKind::kWarning);
     // A mission with units says nothing more.
-    WriteInstall(game);
+    WriteBunkerFlakInstall(game);
     shown.messages.clear();
     EXPECT_TRUE(tool.Swap(AxisFriendly));
     EXPECT_EQ(shown.Lines(), Lines{Fyi(testing_support::shown::kAxisSwapped)});
@@ -138,7 +138,7 @@ TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
   {
     SCOPED_TRACE("a unit of a type nobody names");
     TestGame game(GetParam(), 1);
-    WriteInstall(game);
+    WriteBunkerFlakInstall(game);
     game.Write("multiplayer.mis",
                "[unit_type.0]\ntype_id=1\nname=Bunker\nallegiance=2\n"
                "[unit.0]\ntype_id=9\nallegiance=2\n");
@@ -166,7 +166,7 @@ TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
   for (bool backedUp : {true, false}) {
     SCOPED_TRACE(backedUp ? "a swap killed part way" : "a backup killed");
     TestGame game(GetParam(), 1);
-    WriteInstall(game);
+    WriteBunkerFlakInstall(game);
     testing_support::MessageRecorder shown;
     if (backedUp) {
       ProfileTool first(game.disk(), shown);
