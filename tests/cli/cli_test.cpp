@@ -950,16 +950,27 @@ TEST(CliJsonTest, TheReaderOfTheseTestsRefusesWhatIsNoJson) {
 }
 
 TEST(CliJsonTest, StatusPrintsOneObjectWithTheDocumentedKeys) {
-  const std::vector<std::string> keys = {
-      "ok",          "command",
-      "edition",     "work_folder",
-      "game_folder", "backup_complete",
-      "backup",      "last_save",
-      "last_mode",   "recorded_stripped",
-      "counts",      "stripped",
-      "changed",     "missing",
-      "kept_copies", "agrees_with_state_file",
-      "mismatch",    "errors"};
+  const std::vector<std::string> keys = {"ok",
+                                         "command",
+                                         "edition",
+                                         "work_folder",
+                                         "game_folder",
+                                         "backup_complete",
+                                         "backup",
+                                         "last_save",
+                                         "last_mode",
+                                         "recorded_stripped",
+                                         "counts",
+                                         "stripped",
+                                         "changed",
+                                         "missing",
+                                         "kept_copies",
+                                         "damaged_copies",
+                                         "case_twins",
+                                         "left_out_ships",
+                                         "agrees_with_state_file",
+                                         "mismatch",
+                                         "errors"};
   struct Case {
     const char* name;
     std::function<void(const InstallFixture&)> prepare;
