@@ -1,6 +1,8 @@
-// The id list's line after a mission error ("Mission error, name of unit.N
-// unknown"): the mission places a unit of a type it does not describe, and
-// the id list, which should name it, is missing or has no name for it.
+// The line after a damaged backup copy's failure: the command for the
+// window's button it names. The id list's line after a mission error
+// ("Mission error, name of unit.N unknown"): the mission places a unit of a
+// type it does not describe, and the id list, which should name it, is missing
+// or has no name for it.
 #include "cli/hints.h"
 
 #include <string>
@@ -13,6 +15,14 @@
 namespace cli {
 
 std::vector<Message> ExplainError(Install& install, const Message& error) {
+  // A damaged backup copy's failure names the profile as its subject; a
+  // file system's damage has none.
+  if (error.failure.kind() == platform::FailureKind::kDamaged &&
+      !error.failure.subject().empty())
+    return {{MessageKind::kError, "Hint",
+             "Re-backup is tolvex-cli rebackup. tolvex-cli status lists "
+             "every damaged backup copy.",
+             false}};
   if (error.failure.kind() != platform::FailureKind::kMissionError) return {};
 
   const std::string& unitSection = error.failure.subject();

@@ -81,8 +81,9 @@ Status CopyFailure(const BackedUpProfile& profile, const char* format,
       platform::FailureKind::kDamaged, kCaption,
       {FormatText(format, full.c_str(), copyPart, game.c_str()),
        FormatText(format, relative.c_str(), copyPart, game.c_str()),
-       "A backup copy whose name is too long to show is damaged. No profile "
-       "was changed."});
+       "A backup copy whose name is too long to show is damaged: no profile "
+       "was changed."},
+      game);
 }
 
 // A copy no backup makes stops the run before anything is put in place:
@@ -102,17 +103,15 @@ Status CheckCopy(Run& run, const BackedUpProfile& profile,
     return {};
   }
   run.abandon = true;
-  const char* what =
-      bytes.empty() ? "it is empty" : "its GUNS.0 section gives no GUN.0";
+  const char* what = bytes.empty() ? "empty" : "no GUN.0 in GUNS.0";
   return CopyFailure(
       profile,
-      liveHasGuns
-          ? "The backup copy %s is damaged: %s. No profile was changed. %s "
-            "still has its guns: press Re-backup (tolvex-cli rebackup) to "
-            "back it up afresh."
-          : "The backup copy %s is damaged: %s. No profile was changed. %s "
-            "has no guns to back up: reinstall that profile, then press "
-            "Re-backup (tolvex-cli rebackup).",
+      liveHasGuns ? "Backup copy %s is damaged (%s): no profile was changed. "
+                    "%s still has its guns: press Re-backup to back it up "
+                    "afresh."
+                  : "Backup copy %s is damaged (%s): no profile was changed. "
+                    "%s has no guns either: reinstall that profile, then "
+                    "press Re-backup.",
       what);
 }
 
