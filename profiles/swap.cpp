@@ -69,18 +69,19 @@ struct Run {
   bool abandon = false;
 };
 
-// A failure that names the backup copy (its path as the system shows it, or
-// from the work folder when that does not fit) and then `rest`, which may
-// name the live profile with %s.
+// The failure for a damaged copy: `format` takes the copy's path (as the
+// system shows it, or from the work folder when that does not fit), `what`
+// is wrong with it, and the live profile's game path, which is also the
+// failure's subject (the command line adds a hint for it).
 Status CopyFailure(const BackedUpProfile& profile, const char* format,
-                   const char* copyPart) {
+                   const char* what) {
   const std::string game = profile.GamePath();
   const std::string full = platform::DisplayPath(profile.savedPath);
   const std::string relative = "backups\\" + game;
   return BoundedFailure(
       platform::FailureKind::kDamaged, kCaption,
-      {FormatText(format, full.c_str(), copyPart, game.c_str()),
-       FormatText(format, relative.c_str(), copyPart, game.c_str()),
+      {FormatText(format, full.c_str(), what, game.c_str()),
+       FormatText(format, relative.c_str(), what, game.c_str()),
        "A backup copy whose name is too long to show is damaged: no profile "
        "was changed."},
       game);

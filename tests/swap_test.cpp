@@ -800,6 +800,14 @@ TEST(SwapTest, ReBackupCuresADamagedCopyOnlyWhileTheLiveProfileHasItsGuns) {
 // (the game sees one of them) stop the backup, swap and restore before they
 // write, naming both.
 TEST(SwapTest, ProfilesWhoseNamesDifferOnlyInLetterCaseStopEveryRun) {
+  {
+    // Windows' file systems (and Wine's view of them) hold one of the two.
+    InstallFixture probe;
+    probe.Write("twin.dp", "a");
+    probe.Write("TWIN.dp", "b");
+    if (probe.Read("twin.dp") == "b")
+      GTEST_SKIP() << "this file system folds letter case";
+  }
   const char* kTwins =
       "objects_dp holds both BUNKER.dp and bunker.dp, whose names differ "
       "only in letter case; the game uses one of them. Remove the one the "
