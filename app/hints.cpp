@@ -1,7 +1,9 @@
 // The line after "Invalid installation!!!": where the game was looked for.
-// The id list's line after a mission error ("Mission error, name of unit.N
-// unknown"): the mission places a unit of a type it does not describe, and
-// the id list, which should name it, is missing or has no name for it.
+// The line after a damaged backup copy's failure: the command for the
+// window's button it names. The id list's line after a mission error
+// ("Mission error, name of unit.N unknown"): the mission places a unit of a
+// type it does not describe, and the id list, which should name it, is
+// missing or has no name for it.
 #include "app/hints.h"
 
 #include <string>
@@ -39,6 +41,14 @@ std::vector<Message> ExplainError(Install& install, const Message& error) {
                     platform::DisplayPath(install.workDir).c_str()),
          false}};
 
+  // A damaged backup copy's failure names the profile as its subject; a
+  // file system's damage has none.
+  if (error.failure.kind() == platform::FailureKind::kDamaged &&
+      !error.failure.subject().empty())
+    return {{MessageKind::kError, "Hint",
+             "Re-backup is tolvex-cli rebackup. tolvex-cli status lists "
+             "every damaged backup copy.",
+             false}};
   if (error.failure.kind() != platform::FailureKind::kMissionError) return {};
 
   const std::string& unitSection = error.failure.subject();

@@ -55,6 +55,24 @@ void ProfileTool::TellKeptChanged() {
         FormatText(app_text::kKeptChangedFormat, lastSwap_.keptChanged));
 }
 
+void ProfileTool::TellLeftOutShips(const char* format) {
+  const std::vector<std::string>& ships = lastSwap_.leftOutShips;
+  if (ships.empty()) return;
+  // As many names as leave the notice a few lines long.
+  constexpr std::size_t kNamesShown = 120;
+  std::string names;
+  std::size_t shown = 0;
+  for (; shown < ships.size(); ++shown) {
+    if (shown > 0 && names.size() + ships[shown].size() > kNamesShown) break;
+    if (shown > 0) names += ", ";
+    names += ships[shown];
+  }
+  if (shown < ships.size())
+    names += FormatText(app_text::kMoreShipsFormat,
+                        static_cast<int>(ships.size() - shown));
+  messages_.Notice(FormatText(format, names.c_str()));
+}
+
 void ProfileTool::TellKeptBackupCopies() {
   if (lastSwap_.keptBackupCopies > 0)
     messages_.Notice(FormatText(app_text::kKeptBackupCopiesFormat,
@@ -126,10 +144,12 @@ bool ProfileTool::Swap(ProfileMode mode) {
       ShowFailure(s);
       messages_.Error(texts.failure, app_text::kErrorCaption);
       TellKeptChanged();
+      TellLeftOutShips(app_text::kLeftOutShipsFormat);
       return false;
     }
     messages_.Notice(texts.success);
     TellKeptChanged();
+    TellLeftOutShips(app_text::kLeftOutShipsFormat);
     // The notice says the side is friendly; the player should also learn
     // that the mission gave nothing to strip.
     if (lastSwap_.missionListsNoUnits)
@@ -163,6 +183,7 @@ bool ProfileTool::ReBackup() {
   messages_.Notice(app_text::kReBackedUp);
   TellKeptChanged();
   TellKeptBackupCopies();
+  TellLeftOutShips(app_text::kForgotShipsFormat);
   TellAlreadyStripped(false);
   return true;
 }
@@ -196,6 +217,7 @@ bool ProfileTool::TakeIn() {
   TellKeptChanged();
   if (lastTakeIn_.reBackedUp) {
     TellKeptBackupCopies();
+    TellLeftOutShips(app_text::kForgotShipsFormat);
     TellAlreadyStripped(false);
   }
   return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "install/install.h"
 #include "install/messages.h"
@@ -99,6 +100,9 @@ class ProfileTool {
   void TellKeptChanged();
   // The notice after a Re-backup that kept the backup copies it replaced.
   void TellKeptBackupCopies();
+  // The ship folders the last swap or restore left out, their game folder
+  // gone, in `format` (app_text::kLeftOutShipsFormat or kForgotShipsFormat).
+  void TellLeftOutShips(const char* format);
   // The notice after a backup that found profiles stripped already.
   void TellAlreadyStripped(bool ownerless);
 

@@ -94,6 +94,14 @@ inline constexpr const char* kStrippedLeftFormat =
     "%d kept profile(s) whose gun stations tolvex stripped were left in the "
     "changed folder.";
 inline constexpr const char* kTakeInFailed = "Error taking in kept profiles.";
+// %s names the ship folders, "fletcher, kagero".
+inline constexpr const char* kLeftOutShipsFormat =
+    "Ship folder(s) gone from the game were left out: %s. Re-backup "
+    "forgets them.";
+inline constexpr const char* kForgotShipsFormat =
+    "Ship folder(s) gone from the game were forgotten: %s.";
+// After the names that fit; %d is the count of those that did not.
+inline constexpr const char* kMoreShipsFormat = ", and %d more";
 inline constexpr const char* kAlreadyStrippedFormat =
     "%d profile(s) were already stripped by tolvex when backed up; reinstall "
     "them to restore their guns.";

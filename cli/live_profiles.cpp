@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "install/layout.h"
+#include "profiles/backup.h"
 #include "profiles/changed_profiles.h"
 
 namespace cli {
@@ -47,13 +48,16 @@ LiveProfile LookAtLiveProfile(platform::Disk& disk,
   if (platform::Status s = disk.Read(profile.savedPath, saved); !s.ok())
     return {LiveState::kUnknown,
             "backup copy unreadable: " + FirstLine(s.text())};
+  const bool damaged = DamagedCopy(saved);
   if (platform::Status s = disk.Read(profile.livePath, live); !s.ok()) {
-    if (!disk.Exists(profile.livePath)) return {LiveState::kMissing, "missing"};
-    return {LiveState::kMissing, "unreadable: " + FirstLine(s.text())};
+    if (!disk.Exists(profile.livePath))
+      return {LiveState::kMissing, "missing", damaged};
+    return {LiveState::kMissing, "unreadable: " + FirstLine(s.text()), damaged};
   }
-  if (live == saved) return {LiveState::kAsBackedUp, {}};
-  if (!ChangedSinceBackup(live, saved)) return {LiveState::kStripped, {}};
-  return {LiveState::kChanged, {}};
+  if (live == saved) return {LiveState::kAsBackedUp, {}, damaged};
+  if (!ChangedSinceBackup(live, saved))
+    return {LiveState::kStripped, {}, damaged};
+  return {LiveState::kChanged, {}, damaged};
 }
 
 std::vector<std::string> KeptCopies(Install& install) {

@@ -22,6 +22,9 @@ struct LiveProfile {
   LiveState state = LiveState::kUnknown;
   // For kMissing and kUnknown: why, in a few words.
   std::string why;
+  // The backup copy is one no backup makes (DamagedCopy): a swap or
+  // restore stops at it.
+  bool damagedCopy = false;
 };
 
 // A path relative to the game or work folder ("objects_dp\bunker.dp") as

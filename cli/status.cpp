@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/display_path.h"
 #include "platform/name_matching.h"
 #include "profiles/backup_tree.h"
+#include "profiles/companion_files.h"
 #include "profiles/operation_support.h"
 
 namespace cli {
@@ -102,6 +104,14 @@ struct Findings {
   std::vector<std::string> missingPaths;
   std::vector<std::string> unknown;  // backup copies that cannot be read
   std::vector<std::string> kept;
+  // Backup copies a swap or restore stops at: "backups\\objects_dp\\x.dp".
+  std::vector<std::string> damaged;
+  // Pairs of profiles whose names differ only in letter case, in a live
+  // folder a swap writes: "objects_dp\\bunker.dp and BUNKER.dp".
+  std::vector<std::string> caseTwins;
+  // Backed-up ship folders whose game folder is gone: swap and restore
+  // leave them out.
+  std::vector<std::string> leftOutShips;
   // Empty when the files are as the state file records; otherwise the one
   // line that says how they differ and what to run.
   std::string mismatch;
@@ -172,20 +182,43 @@ Findings Find(Install& install, const std::string& stateFile) {
   if (!findings.backupComplete) return findings;
 
   std::set<std::string> strippedNames, backedUpNames, recordedNames;
+  findings.leftOutShips = ShipFoldersGone(install);
+  const std::set<std::string> leftOut(findings.leftOutShips.begin(),
+                                      findings.leftOutShips.end());
+  std::optional<CompanionFiles> folder;
+  bool folderSeen = true;
   const BackupTreeVisitor look{
-      {}, [&](const BackedUpProfile& profile) {
+      [&](const std::string& liveFolder) {
+        folder.emplace(install.disk, liveFolder);
+        folderSeen = false;
+      },
+      [&](const BackedUpProfile& profile) {
         if (profile.shipFolder.empty()) {
           ++findings.objects;
         } else {
           ++findings.shipProfiles;
           findings.shipFolders.insert(profile.shipFolder);
         }
+        if (!folderSeen) {
+          folderSeen = true;
+          std::string where = profile.GamePath();
+          where.resize(where.find_last_of('\\'));
+          if (!folder->firstTwin().empty())
+            findings.caseTwins.push_back(where + "\\" + folder->firstTwin() +
+                                         " and " + folder->secondTwin());
+        }
+        if (!profile.shipFolder.empty() && leftOut.count(profile.shipFolder))
+          return true;
         const std::string name = platform::FoldedName(profile.fileName);
         if (RecordedAsStripped(install, stateFile, profile.fileName) &&
             recordedNames.insert(name).second)
           findings.recorded.push_back(profile.fileName);
         const std::string path = ShownPath(profile.GamePath());
         const LiveProfile live = LookAtLiveProfile(install.disk, profile);
+        if (live.damagedCopy) {
+          const std::string copy = "backups\\" + path;
+          findings.damaged.push_back(copy);
+        }
         switch (live.state) {
           case LiveState::kAsBackedUp:
             findings.asBackedUp.push_back(path);
@@ -263,6 +296,26 @@ void PrintText(const Install& install, const Findings& findings) {
   PrintList("Changed since the backup", findings.changed);
   if (!findings.missing.empty()) PrintList("Missing", findings.missing);
   if (!findings.unknown.empty()) PrintList("Not compared", findings.unknown);
+  if (!findings.damaged.empty()) {
+    PrintList("Damaged backup copies", findings.damaged);
+    std::printf(
+        "A swap or restore stops at a damaged backup copy, empty or without "
+        "guns, and\nchanges nothing. Where the live profile still has its "
+        "guns, press Re-backup\n(tolvex-cli rebackup); otherwise reinstall "
+        "that profile first.\n");
+  }
+  if (!findings.caseTwins.empty()) {
+    PrintList("Names differing only in letter case", findings.caseTwins);
+    std::printf(
+        "The game uses one profile of each pair; backup, swap and restore "
+        "stop at them.\nRemove the one the game should not use.\n");
+  }
+  if (!findings.leftOutShips.empty()) {
+    PrintList("Ship folders gone from the game", findings.leftOutShips);
+    std::printf(
+        "Swap and restore leave their backed-up profiles out; Re-backup "
+        "forgets them.\n");
+  }
   PrintList("Kept copies in the changed folder", findings.kept);
   if (!findings.kept.empty())
     std::printf(
@@ -310,6 +363,9 @@ std::string JsonReport(const Install& install, const Findings& findings) {
       .Value("changed", JsonStrings(findings.changed))
       .Value("missing", JsonStrings(findings.missingPaths))
       .Value("kept_copies", JsonStrings(findings.kept))
+      .Value("damaged_copies", JsonStrings(findings.damaged))
+      .Value("case_twins", JsonStrings(findings.caseTwins))
+      .Value("left_out_ships", JsonStrings(findings.leftOutShips))
       .Bool("agrees_with_state_file", findings.mismatch.empty())
       .StringOrNull("mismatch", findings.mismatch)
       .Value("errors", "[]");

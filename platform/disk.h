@@ -253,6 +253,14 @@ class DiskBatch {
     }
   }
 
+  // Ends the batch without putting anything in place, for a run that finds
+  // before it finishes that it must change nothing; the destructor then
+  // commits nothing.
+  void Abandon() noexcept {
+    if (disk_) disk_->AbandonBatch();
+    disk_ = nullptr;
+  }
+
  private:
   Disk* disk_;
 };

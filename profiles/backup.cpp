@@ -12,6 +12,7 @@
 #include "install/layout.h"
 #include "platform/ini_document.h"
 #include "platform/name_matching.h"
+#include "profiles/companion_files.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -242,6 +243,27 @@ Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
   return {};
 }
 
+// Two profiles of one game folder whose names differ only in letter case
+// would share one backup copy: the backup stops before it writes.
+Status CheckCaseTwins(Install& install) {
+  const CompanionFiles objects(install.disk, install.Place(kGameObjectsDir));
+  if (!objects.firstTwin().empty())
+    return objects.TwinsFailure(kCaption, FromGameFolder(kGameObjectsDir));
+  if (install.edition != kEditionCfs2) return {};
+  const std::string ships = install.Place(kGameShipsDir);
+  for (const Entry& entry : install.disk.List(ships + "\\*.")) {
+    if (entry.kind != EntryKind::kFolder || entry.name == "." ||
+        entry.name == "..")
+      continue;
+    const CompanionFiles ship(install.disk, ships + "\\" + entry.name);
+    if (!ship.firstTwin().empty())
+      return ship.TwinsFailure(
+          kCaption,
+          std::string(FromGameFolder(kGameShipsDir)) + "\\" + entry.name);
+  }
+  return {};
+}
+
 }  // namespace
 
 Status DetectGameEdition(Install& install) {
@@ -276,6 +298,10 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
   }
 }
 
+bool DamagedCopy(std::string_view copy) {
+  return copy.empty() || !CarriesGuns(platform::IniDocument{std::string(copy)});
+}
+
 Status ForgetBackup(Install& install) {
   std::string state;
   if (Status s = install.Path(state, "Error", kStateFile); !s.ok()) return s;
@@ -291,6 +317,8 @@ Status BackupGameProfiles(Install& install, int showNotice,
   if (Status s = DetectGameEdition(install); !s.ok()) return s;
 
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
+
+  if (Status s = CheckCaseTwins(install); !s.ok()) return s;
 
   const WritingMark mark(install);
   // Each names the folder and the system's reason, with its cure.

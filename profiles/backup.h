@@ -39,6 +39,13 @@ platform::Status BackupGameProfiles(Install& install, int showNotice,
 bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
                    std::string_view live);
 
+// Whether `copy`, the bytes of a backup copy, is one no backup makes: empty,
+// or without the non-empty "GUN.0" in "GUNS.0" that every copied profile
+// carries. Putting it back would take a profile's guns away, or the
+// profile itself. A copy without a "gunstations" section is not damaged:
+// stripping adds the section.
+bool DamagedCopy(std::string_view copy);
+
 // Forgets the backup, as a re-backup does before backing up afresh: deletes
 // the state file. Fails, naming it and saying why, when the state file
 // stays: the backup would find it and copy nothing.

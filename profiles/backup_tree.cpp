@@ -15,9 +15,6 @@ using platform::Status;
 
 constexpr const char* kCaption = "Error";
 
-// "..\objects_dp" seen from the game folder.
-const char* FromGameFolder(const char* place) { return place + 3; }
-
 WalkEnd Failed(Status& failure, Status status) {
   failure = std::move(status);
   return WalkEnd::kFailed;
@@ -49,14 +46,26 @@ WalkEnd WalkObjects(Install& install, const BackupTreeVisitor& visitor,
   return WalkEnd::kComplete;
 }
 
-WalkEnd WalkShip(Install& install, const std::string& ship,
+// "<work>\\..\\ships\\<ship>".
+std::string LiveShipFolder(Install& install, const std::string& ship) {
+  return install.Place(kGameShipsDir) + "\\" + ship;
+}
+
+WalkEnd WalkShip(Install& install, const Entry& folder,
                  const BackupTreeVisitor& visitor, Status& failure) {
+  const std::string& ship = folder.name;
   std::string pattern;
   if (Status s =
           install.Path(pattern, kCaption, kBackupShipsDir, {ship, "*.dp"});
       !s.ok())
     return Failed(failure, s);
   const std::vector<Entry> profiles = ProfileEntries(install.disk, pattern);
+  const std::string liveFolder = LiveShipFolder(install, ship);
+  // A re-backup forgets the copies of a ship whose game folder is gone, and
+  // leaves its backup folder empty.
+  if (profiles.empty() && folder.kind == platform::EntryKind::kFolder &&
+      !install.disk.Exists(liveFolder))
+    return WalkEnd::kComplete;
   if (profiles.empty()) {
     return Failed(
         failure,
@@ -66,8 +75,7 @@ WalkEnd WalkShip(Install& install, const std::string& ship,
              "Missing backup DP in a ships folder whose name is too long to "
              "show"}));
   }
-  if (visitor.enterFolder)
-    visitor.enterFolder(install.Place(kGameShipsDir) + "\\" + ship);
+  if (visitor.enterFolder) visitor.enterFolder(liveFolder);
   for (const Entry& entry : profiles) {
     BackedUpProfile profile;
     profile.fileName = entry.name;
@@ -98,7 +106,7 @@ WalkEnd WalkShips(Install& install, const BackupTreeVisitor& visitor,
   for (const Entry& entry : ships) {
     if (entry.name == "." || entry.name == "..") continue;
     anyShip = true;
-    const WalkEnd end = WalkShip(install, entry.name, visitor, failure);
+    const WalkEnd end = WalkShip(install, entry, visitor, failure);
     if (end != WalkEnd::kComplete) return end;
   }
   if (!anyShip)
@@ -110,6 +118,8 @@ WalkEnd WalkShips(Install& install, const BackupTreeVisitor& visitor,
 }
 
 }  // namespace
+
+const char* FromGameFolder(const char* place) { return place + 3; }
 
 std::string BackedUpProfile::GamePath() const {
   if (shipFolder.empty())
@@ -124,4 +134,22 @@ WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,
   if (end == WalkEnd::kComplete && install.edition != kEditionCfs)
     end = WalkShips(install, visitor, failure);
   return end;
+}
+
+std::vector<std::string> ShipFoldersGone(Install& install) {
+  std::vector<std::string> gone;
+  if (install.edition == kEditionCfs) return gone;
+  for (const Entry& entry :
+       install.disk.List(install.Place(kBackupShipsDir) + "\\*.")) {
+    if (entry.kind != platform::EntryKind::kFolder || entry.name == "." ||
+        entry.name == ".." ||
+        install.disk.Exists(LiveShipFolder(install, entry.name)))
+      continue;
+    std::string pattern;
+    if (install.Path(pattern, kCaption, kBackupShipsDir, {entry.name, "*.dp"})
+            .ok() &&
+        !ProfileEntries(install.disk, pattern).empty())
+      gone.push_back(entry.name);
+  }
+  return gone;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "install/install.h"
 #include "platform/status.h"
@@ -18,6 +19,10 @@ struct BackedUpProfile {
   // objects_dp\bunker.dp, ships\yamato\yamato.dp.
   std::string GamePath() const;
 };
+
+// A game place of install/layout.h ("..\\objects_dp") seen from the game
+// folder ("objects_dp").
+const char* FromGameFolder(const char* place);
 
 struct BackupTreeVisitor {
   // Before the profiles of each live folder ("<work>\..\objects_dp", then
@@ -36,3 +41,8 @@ enum class WalkEnd { kComplete, kStopped, kFailed };
 // the profiles before it: `failure` then holds the message a swap shows.
 WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,
                        platform::Status& failure);
+
+// The backed-up ship folders, holding copies, whose game folder is gone (a
+// ship removed from the game), in the backup tree's order: swap and restore
+// leave them out, a re-backup forgets them. None for CFS.
+std::vector<std::string> ShipFoldersGone(Install& install);

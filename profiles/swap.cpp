@@ -5,18 +5,23 @@
 // is replaced.
 #include "profiles/swap.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/backup.h"
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
@@ -40,6 +45,15 @@ Status WriteFailure(const std::string& path, const Status& cause) {
   return FileFailure(kCaption, "Could not write", path, cause);
 }
 
+// How far a run goes. A companion that cannot be deleted stops the run at
+// its profile; since the companions are deleted once every profile is
+// staged, the run is then made again up to that profile, and ends with that
+// failure.
+struct Reach {
+  std::size_t profiles = static_cast<std::size_t>(-1);
+  Status endsWith;
+};
+
 // What one run carries from profile to profile.
 struct Run {
   Install& install;
@@ -52,7 +66,61 @@ struct Run {
   // The profiles the batch replaces, by their live path as spelled: the
   // commit hands back any of them edited since it was read.
   std::map<std::string, BackedUpProfile, std::less<>> replaced;
+  // The companions to delete once the walk is over, each with the number of
+  // profiles visited up to its own: a run stopped by a damaged copy or by
+  // letter-case twins has deleted none.
+  std::vector<std::pair<std::size_t, std::string>> companions;
+  std::size_t visited = 0;
+  // Set by a failure that must put nothing in place.
+  bool abandon = false;
 };
+
+// The failure for a damaged copy: `format` takes the copy's path (as the
+// system shows it, or from the work folder when that does not fit), `what`
+// is wrong with it, and the live profile's game path, which is also the
+// failure's subject (the command line adds a hint for it).
+Status CopyFailure(const BackedUpProfile& profile, const char* format,
+                   const char* what) {
+  const std::string game = profile.GamePath();
+  const std::string full = platform::DisplayPath(profile.savedPath);
+  const std::string relative = "backups\\" + game;
+  return BoundedFailure(
+      platform::FailureKind::kDamaged, kCaption,
+      {FormatText(format, full.c_str(), what, game.c_str()),
+       FormatText(format, relative.c_str(), what, game.c_str()),
+       "A backup copy whose name is too long to show is damaged: no profile "
+       "was changed."},
+      game);
+}
+
+// A copy no backup makes stops the run before anything is put in place:
+// putting it back would take the profile's guns, or the profile itself.
+// The restore of a re-backup leaves a live profile that still has its guns
+// for the backup to take in over the copy (`leave`).
+Status CheckCopy(Run& run, const BackedUpProfile& profile,
+                 const std::string& bytes, bool& leave) {
+  leave = false;
+  if (!DamagedCopy(bytes)) return {};
+  LiveProfile live;
+  const bool liveHasGuns = ReadLiveProfile(run.install, profile, live).ok() &&
+                           live.present &&
+                           BackupTakesIn(run.install, profile, live.bytes);
+  if (liveHasGuns && run.changed == ChangedProfiles::kLeaveForBackup) {
+    leave = true;
+    return {};
+  }
+  run.abandon = true;
+  const char* what = bytes.empty() ? "empty" : "no GUN.0 in GUNS.0";
+  return CopyFailure(
+      profile,
+      liveHasGuns ? "Backup copy %s is damaged (%s): no profile was changed. "
+                    "%s still has its guns: press Re-backup to back it up "
+                    "afresh."
+                  : "Backup copy %s is damaged (%s): no profile was changed. "
+                    "%s has no guns either: reinstall that profile, then "
+                    "press Re-backup.",
+      what);
+}
 
 // The step before a live profile is replaced: `live` gets its bytes, and
 // when it has changed since the backup (`saved` holds the copy's bytes),
@@ -91,6 +159,9 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
   std::string bytes;
   if (Status s = disk.Read(saved, bytes); !s.ok())
     return FileFailure(kCaption, "Could not read", saved, s);
+  bool leave = false;
+  if (Status s = CheckCopy(run, profile, bytes, leave); !s.ok() || leave)
+    return s;
 
   bool replace = true;
   LiveProfile current;
@@ -127,11 +198,21 @@ Status PutBack(Run& run, const BackedUpProfile& profile,
       !s.ok())
     return s;
   const std::size_t slash = companion.find_last_of('\\');
-  if (companions.Listed(std::string_view(companion).substr(slash + 1))) {
-    // A missing companion is fine; one that stays is not.
-    if (Status s = disk.Remove(companion);
-        !s.ok() && s.kind() != platform::FailureKind::kNotFound)
+  if (companions.Listed(std::string_view(companion).substr(slash + 1)))
+    run.companions.emplace_back(run.visited, std::move(companion));
+  return {};
+}
+
+// Deletes the companions of the profiles put back, in their order. A
+// missing companion is fine; one that stays is not, and `stopAt` gets the
+// number of profiles the run visited up to its own.
+Status RemoveCompanions(Run& run, std::size_t& stopAt) {
+  for (const auto& [visited, companion] : run.companions) {
+    if (Status s = run.install.disk.Remove(companion);
+        !s.ok() && s.kind() != platform::FailureKind::kNotFound) {
+      stopAt = visited;
       return FileFailure(kCaption, "Could not delete", companion, s);
+    }
   }
   return {};
 }
@@ -155,8 +236,11 @@ Status KeepEditedMeanwhile(Run& run, std::string_view livePath,
   return {};
 }
 
-Status Swap(Install& install, ProfileMode mode, SwapReport& report,
-            ChangedProfiles changed) {
+// One run, as far as `reach` says. A companion that could not be deleted
+// sets `again`, with the reach for the run to make again in its place.
+Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
+                  ChangedProfiles changed, Reach& reach, bool& again) {
+  again = false;
   platform::ProfileFiles& profiles = install.profiles;
   if (!install.disk.CanRead(install.Place(kStateFile)))
     return Fail(platform::FailureKind::kNotFound,
@@ -164,7 +248,8 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
 
   const WritingMark mark(install);
   // Outlives the batch, whose commit may call back into it.
-  Run run{install, mode, changed, report, {}, {}, KeptProfiles(install), {}};
+  Run run{install, mode,  changed, report, {}, {}, KeptProfiles(install),
+          {},      {},    0,       false};
   // Every file of the run, the state file's three writes included, goes in
   // one batch: put in place in the order written once all are durable, at
   // the end or when the run stops (see DiskBatch). A kept copy of a changed
@@ -199,17 +284,58 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
   } held(profiles, run.stateFile);
   // The profiles in the backup tree's order, each live folder's companions
   // listed once as the walk comes to it.
+  // A ship whose game folder was gone when the run began is left out; a
+  // live folder that holds letter-case twins stops the run before its
+  // first profile.
+  report.leftOutShips = ShipFoldersGone(install);
+  const std::set<std::string> leftOut(report.leftOutShips.begin(),
+                                      report.leftOutShips.end());
   std::optional<CompanionFiles> companions;
+  bool twinsChecked = true;
   Status failure;
   const BackupTreeVisitor putBack{
       [&](const std::string& liveFolder) {
         companions.emplace(install.disk, liveFolder);
+        twinsChecked = false;
       },
       [&](const BackedUpProfile& profile) {
+        if (run.visited++ == reach.profiles) return false;
+        if (!twinsChecked && !companions->firstTwin().empty()) {
+          run.abandon = true;
+          std::string folder = profile.GamePath();
+          folder.resize(folder.find_last_of('\\'));
+          failure = companions->TwinsFailure(kCaption, folder);
+          return false;
+        }
+        twinsChecked = true;
+        if (!profile.shipFolder.empty() && leftOut.count(profile.shipFolder))
+          return true;
         failure = PutBack(run, profile, *companions);
         return failure.ok();
       }};
   WalkBackupTree(install, putBack, failure);
+  if (run.abandon) {
+    // Nothing staged goes in place: the state file, the kept copies and
+    // the profiles stay as they were.
+    profiles.CancelWrites();
+    batch.Abandon();
+    profiles.Forget();
+    report.keptChanged = 0;
+    report.keptBackupCopies = 0;
+    return failure;
+  }
+  // A run made again has deleted its companions already.
+  std::size_t stopAt = 0;
+  if (Status s = reach.endsWith.ok() ? RemoveCompanions(run, stopAt) : Status();
+      !s.ok()) {
+    profiles.CancelWrites();
+    batch.Abandon();
+    profiles.Forget();
+    reach = {stopAt, s};
+    again = true;
+    return s;
+  }
+  if (failure.ok()) failure = reach.endsWith;
   if (Status s = profiles.FlushWrites(); !s.ok() && failure.ok())
     return WriteFailure(run.stateFile, s);
   if (!failure.ok()) return failure;
@@ -221,6 +347,16 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
       !s.ok())
     return WriteFailure(run.stateFile, s);
   return CommitWrites(batch, kCaption);
+}
+
+Status Swap(Install& install, ProfileMode mode, SwapReport& report,
+            ChangedProfiles changed) {
+  Reach reach;
+  bool again = false;
+  const Status s = PutBackAll(install, mode, report, changed, reach, again);
+  if (!again) return s;
+  report = {};
+  return PutBackAll(install, mode, report, changed, reach, again);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "install/profile_mode.h"
 #include "platform/status.h"
 
+#include <string>
+#include <vector>
+
 // What a run did beyond its result, for the front ends to tell the user.
 struct SwapReport {
   // The swap modes: the mission listed no unit, so nothing was stripped.
@@ -19,6 +22,10 @@ struct SwapReport {
   // kept in the "changed" folder first (or found kept there already), as
   // the changed profiles are.
   int keptBackupCopies = 0;
+  // The backed-up ship folders whose game folder is gone (a ship removed
+  // from the game), in the backup's order: their profiles were left out,
+  // nothing was made in their place. A re-backup forgets them.
+  std::vector<std::string> leftOutShips;
 };
 
 // What a run does with a live profile changed since the backup.

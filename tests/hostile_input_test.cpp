@@ -133,6 +133,11 @@ void RunEverything(InstallFixture& install) {
     auto original = before.find(name);
     ASSERT_NE(original, before.end()) << "new file: " << name;
     auto copy = before.find("game/tolvex/backups/" + name.substr(5));
+    if (copy != before.end() && DamagedCopy(copy->second)) {
+      // A copy no backup makes is never put back.
+      EXPECT_EQ(bytes, original->second) << name;
+      continue;
+    }
     const std::string& reference =
         copy != before.end() ? copy->second : original->second;
     if (bytes != reference) {

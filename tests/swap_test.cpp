@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "platform/status.h"
 #include "profiles/backup.h"
+#include "profiles/rebackup.h"
 #include "support/disk_calls.h"
 #include "support/failure_kind.h"
 #include "support/game_files.h"
@@ -698,3 +700,177 @@ TEST(SwapTest, NoAllocationFailureEscapes) {
 }
 
 }  // namespace
+
+// A backup copy no backup makes (empty, or without a non-empty GUN.0) stops
+// every swap and restore before anything is put in place: no live profile,
+// no state file, no kept copy and no companion changes, although profiles
+// before it in the walk would be stripped, kept or have their companion
+// deleted. A copy without a gunstations section is no damage, and a folder
+// named like a copy is passed over, as before.
+TEST(SwapTest, ADamagedBackupCopyStopsTheRunAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string copy;    // the bytes of ships/yamato's backup copy
+    const char* reason;  // "" when the swap succeeds
+  } cases[] = {
+      {"empty", "", "empty"},
+      {"GUN.0 missing", "[GUNS.0]\nGUN.1=gun\n[gunstations]\nstation.0=1\n",
+       "no GUN.0 in GUNS.0"},
+      {"GUN.0 empty", "[GUNS.0]\nGUN.0=\n[gunstations]\nstation.0=1\n",
+       "no GUN.0 in GUNS.0"},
+      {"no GUNS.0 section", "[misc_data]\nallegiance=2\n",
+       "no GUN.0 in GUNS.0"},
+      {"no gunstations section", "[GUNS.0]\nGUN.0=gun_20mm,3\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (ProfileMode mode : {AxisFriendly, AlliedFriendly, Restore}) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      InstallFixture install;
+      BackUp(install, Cfs2Install());
+      install.Write("tolvex/backups/ships/yamato/yamato.dp", c.copy);
+      // Before it in the walk: a companion to delete and a changed profile
+      // to keep.
+      install.Write("objects_dp/kongo.cdp", "companion");
+      install.Write("objects_dp/pillbox.dp", "[GUNS.0]\nGUN.0=modded\n");
+      const auto before = Snapshot(install.game());
+      if (!*c.reason) {
+        EXPECT_EQ(install.Swap(mode), 0)
+            << testing::PrintToString(install.recorder.Lines());
+        EXPECT_FALSE(install.Exists("objects_dp/kongo.cdp"));
+        continue;
+      }
+      EXPECT_EQ(install.Swap(mode), 1);
+      ASSERT_EQ(install.recorder.messages.size(), 1u);
+      const platform::Status& failure = install.recorder.messages[0].failure;
+      EXPECT_EQ(failure.kind(), platform::FailureKind::kDamaged);
+      EXPECT_EQ(failure.caption(), "Error");
+      EXPECT_EQ(
+          failure.text(),
+          "Backup copy " +
+              platform::DisplayPath(install.WorkDir() +
+                                    "\\backups\\ships\\yamato\\yamato.dp") +
+              " is damaged (" + c.reason +
+              "): no profile was changed. ships\\yamato\\yamato.dp "
+              "still has its guns: press Re-backup to back it up "
+              "afresh.");
+      EXPECT_EQ(Snapshot(install.game()), before);
+    }
+  }
+
+  // A folder named like a copy is no copy: the run passes it over.
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  std::filesystem::create_directories(install.work() /
+                                      "backups/objects_dp/zeta.dp");
+  EXPECT_EQ(install.Swap(AxisFriendly), 0)
+      << testing::PrintToString(install.recorder.Lines());
+  EXPECT_FALSE(install.Exists("objects_dp/zeta.dp"));
+}
+
+// A damaged copy whose live profile still has its guns is cured by a
+// re-backup, which takes the live profile in over it; one whose live
+// profile has lost its guns too (stripped by tolvex) can only be
+// reinstalled: the re-backup stops as the swap does and changes nothing.
+TEST(SwapTest, ReBackupCuresADamagedCopyOnlyWhileTheLiveProfileHasItsGuns) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  install.Write("tolvex/backups/objects_dp/bunker.dp", "");
+  ReBackupReport report;
+  ASSERT_TRUE(ReBackupProfiles(install.install(), &report).ok());
+  EXPECT_EQ(install.Read("tolvex/backups/objects_dp/bunker.dp"),
+            Crlf(InstallFixture::Profile(true)));
+  EXPECT_EQ(report.restore.keptBackupCopies, 0);
+  EXPECT_EQ(install.Swap(AxisFriendly), 0);
+
+  install.Write("tolvex/backups/ships/yamato/yamato.dp", "");
+  const auto before = Snapshot(install.game());
+  const platform::Status failed = ReBackupProfiles(install.install(), &report);
+  EXPECT_EQ(failed.kind(), platform::FailureKind::kDamaged);
+  EXPECT_NE(failed.text().find("(empty): no profile was changed. "
+                               "ships\\yamato\\yamato.dp has no guns either: "
+                               "reinstall that profile, then press "
+                               "Re-backup."),
+            std::string::npos)
+      << failed.text();
+  EXPECT_FALSE(report.restored);
+  EXPECT_EQ(Snapshot(install.game()), before);
+}
+
+// Two profiles of one live folder whose names differ only in letter case
+// (the game sees one of them) stop the backup, swap and restore before they
+// write, naming both.
+TEST(SwapTest, ProfilesWhoseNamesDifferOnlyInLetterCaseStopEveryRun) {
+  {
+    // Windows' file systems (and Wine's view of them) hold one of the two.
+    InstallFixture probe;
+    probe.Write("twin.dp", "a");
+    probe.Write("TWIN.dp", "b");
+    if (probe.Read("twin.dp") == "b")
+      GTEST_SKIP() << "this file system folds letter case";
+  }
+  const char* kTwins =
+      "objects_dp holds both BUNKER.dp and bunker.dp, whose names differ "
+      "only in letter case; the game uses one of them. Remove the one the "
+      "game should not use, then try again. No profile was changed.";
+  {
+    InstallFixture install;
+    for (const auto& [path, text] : Cfs2Install()) install.Write(path, text);
+    install.Write("objects_dp/BUNKER.dp", InstallFixture::Profile(true, 2));
+    const auto before = Snapshot(install.game());
+    EXPECT_EQ(install.Backup(0), 1);
+    EXPECT_EQ(install.recorder.Lines(),
+              std::vector<std::string>{std::string("Unable to complete "
+                                                   "backup: ") +
+                                       kTwins});
+    EXPECT_EQ(Snapshot(install.game()), before);
+    EXPECT_FALSE(install.Exists("tolvex/backups"));
+  }
+  for (ProfileMode mode : {AxisFriendly, Restore}) {
+    for (const char* twin : {"objects_dp/BUNKER.dp", "ships/kongo/Kongo.dp"}) {
+      SCOPED_TRACE(std::string(twin) + ", mode " + std::to_string(mode));
+      InstallFixture install;
+      BackUp(install, Cfs2Install());
+      install.Write("objects_dp/kongo.cdp", "companion");
+      install.Write(twin, InstallFixture::Profile(true, 2));
+      const auto before = Snapshot(install.game());
+      EXPECT_EQ(install.Swap(mode), 1);
+      EXPECT_EQ(install.recorder.Lines(),
+                std::vector<std::string>{
+                    std::string("Error: ") +
+                    (std::string(twin).starts_with("objects_dp")
+                         ? std::string(kTwins)
+                         : "ships\\kongo holds both Kongo.dp and kongo.dp, "
+                           "whose names differ only in letter case; the game "
+                           "uses one of them. Remove the one the game should "
+                           "not use, then try again. No profile was "
+                           "changed.")});
+      EXPECT_EQ(Snapshot(install.game()), before);
+    }
+  }
+}
+
+// A backed-up ship whose game folder is gone is left out of swap and
+// restore, nothing made in its place, and said so; a re-backup forgets it.
+TEST(SwapTest, AShipRemovedFromTheGameIsLeftOutUntilReBackupForgetsIt) {
+  InstallFixture install;
+  BackUp(install, Cfs2Install());
+  std::filesystem::remove_all(install.game() / "ships/fletcher");
+  for (ProfileMode mode : {AlliedFriendly, AxisFriendly, Restore}) {
+    SwapReport report;
+    ASSERT_TRUE(SwapProfiles(install.install(), mode, &report).ok());
+    EXPECT_EQ(report.leftOutShips, std::vector<std::string>{"fletcher"});
+    EXPECT_FALSE(install.Exists("ships/fletcher"));
+  }
+  EXPECT_TRUE(install.Exists("tolvex/backups/ships/fletcher/fletcher.dp"));
+  ReBackupReport rebackup;
+  ASSERT_TRUE(ReBackupProfiles(install.install(), &rebackup).ok());
+  EXPECT_EQ(rebackup.restore.leftOutShips,
+            std::vector<std::string>{"fletcher"});
+  EXPECT_FALSE(install.Exists("tolvex/backups/ships/fletcher/fletcher.dp"));
+  SwapReport report;
+  ASSERT_TRUE(SwapProfiles(install.install(), AlliedFriendly, &report).ok());
+  EXPECT_TRUE(report.leftOutShips.empty());
+  EXPECT_FALSE(install.Exists("ships/fletcher"));
+  EXPECT_NE(install.Read("objects_dp/bunker.dp").find(kStrippedStations),
+            std::string::npos);
+}

@@ -1058,16 +1058,27 @@ TEST(CliJsonTest, TheReaderOfTheseTestsRefusesWhatIsNoJson) {
 }
 
 TEST(CliJsonTest, StatusPrintsOneObjectWithTheDocumentedKeys) {
-  const std::vector<std::string> keys = {
-      "ok",          "command",
-      "edition",     "work_folder",
-      "game_folder", "backup_complete",
-      "backup",      "last_save",
-      "last_mode",   "recorded_stripped",
-      "counts",      "stripped",
-      "changed",     "missing",
-      "kept_copies", "agrees_with_state_file",
-      "mismatch",    "errors"};
+  const std::vector<std::string> keys = {"ok",
+                                         "command",
+                                         "edition",
+                                         "work_folder",
+                                         "game_folder",
+                                         "backup_complete",
+                                         "backup",
+                                         "last_save",
+                                         "last_mode",
+                                         "recorded_stripped",
+                                         "counts",
+                                         "stripped",
+                                         "changed",
+                                         "missing",
+                                         "kept_copies",
+                                         "damaged_copies",
+                                         "case_twins",
+                                         "left_out_ships",
+                                         "agrees_with_state_file",
+                                         "mismatch",
+                                         "errors"};
   struct Case {
     const char* name;
     std::function<void(const InstallFixture&)> prepare;
@@ -1607,6 +1618,134 @@ TEST(CliPathsTest, FailuresNameFilesInTheSystemsFormWithTheirCure) {
     EXPECT_EQ(result.err.find('\\'), std::string::npos);
     EXPECT_EQ(result.err.find("/../"), std::string::npos);
   }
+}
+
+// ---- what swap and restore refuse or leave out ----------------------------
+
+// Two profiles whose names differ only in letter case stop the backup, swap
+// and restore before they write, naming both; status lists them.
+TEST(CliRefusedTest, LetterCaseTwinsStopEveryRunAndStatusListsThem) {
+  const std::string twins =
+      "objects_dp holds both BUNKER.dp and bunker.dp, whose names differ "
+      "only in letter case; the game uses one of them. Remove the one the "
+      "game should not use, then try again. No profile was changed.";
+  {
+    InstallFixture install;
+    WriteSidesInstall(install);
+    install.Write("objects_dp/BUNKER.dp", InstallFixture::Profile(true, 2));
+    const CliResult backup = RunCli(Args(install, {"backup"}));
+    EXPECT_EQ(backup.status, 1);
+    EXPECT_EQ(backup.err.rfind("Unable to complete backup: " + twins + "\n", 0),
+              0u)
+        << backup.err;
+    EXPECT_FALSE(install.Exists("tolvex/backups"));
+    EXPECT_FALSE(install.Exists("tolvex/tolvex.ini"));
+  }
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  install.Write("objects_dp/BUNKER.dp", InstallFixture::Profile(true, 2));
+  const auto before = Snapshot(install.game());
+  const struct {
+    std::vector<std::string> command;
+    const char* failed;
+  } runs[] = {{{"swap", "axis"}, "Error swapping to friendly Axis DP's."},
+              {{"restore"}, "Error restoring original DP's."}};
+  for (const auto& run : runs) {
+    const CliResult result = RunCli(Args(install, run.command));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Error: " + twins + "\nError: " + std::string(run.failed) + "\n");
+    EXPECT_EQ(Snapshot(install.game()), before);
+  }
+  const CliResult status = RunCli(Args(install, {"status"}));
+  EXPECT_NE(status.out.find("Names differing only in letter case: 1\n"
+                            "  objects_dp\\BUNKER.dp and bunker.dp\n"),
+            std::string::npos)
+      << status.out;
+  const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
+  EXPECT_EQ(report["case_twins"].Strings(),
+            std::vector<std::string>{"objects_dp\\BUNKER.dp and bunker.dp"});
+}
+
+// A damaged backup copy stops the swap, naming it, with the command that
+// cures it; status counts and lists it.
+TEST(CliRefusedTest, ADamagedBackupCopyStopsTheSwapAndStatusListsIt) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  install.Write("tolvex/backups/objects_dp/hut.dp", "");
+  const auto before = Snapshot(install.game());
+  const CliResult swap = RunCli(Args(install, {"swap", "axis"}));
+  EXPECT_EQ(swap.status, 1);
+  EXPECT_EQ(swap.err,
+            "Error: Backup copy " + ShownWork(install) +
+                "/backups/objects_dp/hut.dp is damaged (empty): no profile "
+                "was changed. objects_dp\\hut.dp still has its guns: press "
+                "Re-backup to back it up afresh.\n"
+                "Hint: Re-backup is tolvex-cli rebackup. tolvex-cli status "
+                "lists every damaged backup copy.\n"
+                "Error: Error swapping to friendly Axis DP's.\n");
+  EXPECT_EQ(Snapshot(install.game()), before);
+  const CliResult status = RunCli(Args(install, {"status"}));
+  EXPECT_NE(status.out.find("Damaged backup copies: 1\n"
+                            "  backups\\objects_dp\\hut.dp\n"),
+            std::string::npos)
+      << status.out;
+  const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
+  EXPECT_EQ(report["damaged_copies"].Strings(),
+            std::vector<std::string>{"backups\\objects_dp\\hut.dp"});
+  // The live profile has its guns: a re-backup takes it in.
+  ASSERT_EQ(RunCli(Args(install, {"rebackup"})).status, 0);
+  EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
+}
+
+// After `rm -r ships/fletcher`, swap and restore leave the ship out with
+// one notice, create nothing in its place, and status lists it without a
+// mismatch; re-backup forgets it, and the notices stop.
+TEST(CliRefusedTest, AShipFolderRemovedAfterTheBackupIsLeftOutUntilReBackup) {
+  InstallFixture install;
+  WriteSidesInstall(install);
+  BackedUp(install);
+  fs::remove_all(install.game() / "ships" / "fletcher");
+  const std::string leftOut = Printed(
+      "Ship folder(s) gone from the game were left out: fletcher. Re-backup "
+      "forgets them.");
+  CliResult swap = RunCli(Args(install, {"swap", "axis"}));
+  EXPECT_EQ(swap.status, 0) << swap.err;
+  EXPECT_EQ(swap.out, kAxisSwapped + leftOut);
+  EXPECT_FALSE(install.Exists("ships/fletcher"));
+
+  const CliResult status = RunCli(Args(install, {"status"}));
+  EXPECT_NE(status.out.find("Ship folders gone from the game: 1\n"
+                            "  fletcher\n"),
+            std::string::npos)
+      << status.out;
+  EXPECT_EQ(status.out.find("Mismatch"), std::string::npos) << status.out;
+  const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
+  EXPECT_EQ(report["left_out_ships"].Strings(),
+            std::vector<std::string>{"fletcher"});
+
+  CliResult restore = RunCli(Args(install, {"restore"}));
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(restore.out, Printed(testing_support::shown::kRestored) + leftOut);
+  EXPECT_FALSE(install.Exists("ships/fletcher"));
+
+  CliResult rebackup = RunCli(Args(install, {"rebackup"}));
+  EXPECT_EQ(rebackup.status, 0) << rebackup.err;
+  EXPECT_EQ(rebackup.out,
+            Printed(testing_support::shown::kReBackedUp) +
+                Printed("Ship folder(s) gone from the game were forgotten: "
+                        "fletcher."));
+  EXPECT_FALSE(install.Exists("tolvex/backups/ships/fletcher/fletcher.dp"));
+  swap = RunCli(Args(install, {"swap", "axis"}));
+  EXPECT_EQ(swap.status, 0) << swap.err;
+  EXPECT_EQ(swap.out, kAxisSwapped);
+  const CliResult after = RunCli(Args(install, {"status"}));
+  EXPECT_EQ(after.out.find("gone from the game"), std::string::npos)
+      << after.out;
+  EXPECT_FALSE(install.Exists("ships/fletcher"));
 }
 
 }  // namespace
