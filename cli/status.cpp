@@ -204,8 +204,9 @@ Findings Find(Install& install, const std::string& stateFile) {
           std::string where = profile.GamePath();
           where.resize(where.find_last_of('\\'));
           if (!folder->firstTwin().empty())
-            findings.caseTwins.push_back(where + "\\" + folder->firstTwin() +
-                                         " and " + folder->secondTwin());
+            findings.caseTwins.push_back(
+                ShownPath(where + "\\" + folder->firstTwin()) + " and " +
+                folder->secondTwin());
         }
         if (!profile.shipFolder.empty() && leftOut.count(profile.shipFolder))
           return true;
@@ -215,10 +216,9 @@ Findings Find(Install& install, const std::string& stateFile) {
           findings.recorded.push_back(profile.fileName);
         const std::string path = ShownPath(profile.GamePath());
         const LiveProfile live = LookAtLiveProfile(install.disk, profile);
-        if (live.damagedCopy) {
-          const std::string copy = "backups\\" + path;
-          findings.damaged.push_back(copy);
-        }
+        if (live.damagedCopy)
+          findings.damaged.push_back(
+              ShownPath("backups\\" + profile.GamePath()));
         switch (live.state) {
           case LiveState::kAsBackedUp:
             findings.asBackedUp.push_back(path);

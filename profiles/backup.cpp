@@ -299,7 +299,7 @@ bool BackupTakesIn(Install& install, const BackedUpProfile& profile,
 }
 
 bool DamagedCopy(std::string_view copy) {
-  return copy.empty() || !CarriesGuns(platform::IniDocument{std::string(copy)});
+  return copy.empty() || !CarriesGuns(copy);
 }
 
 Status ForgetBackup(Install& install) {

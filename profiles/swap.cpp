@@ -248,8 +248,8 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
 
   const WritingMark mark(install);
   // Outlives the batch, whose commit may call back into it.
-  Run run{install, mode,  changed, report, {}, {}, KeptProfiles(install),
-          {},      {},    0,       false};
+  Run run{install, mode, changed, report, {}, {}, KeptProfiles(install),
+          {},      {},   0,       false};
   // Every file of the run, the state file's three writes included, goes in
   // one batch: put in place in the order written once all are durable, at
   // the end or when the run stops (see DiskBatch). A kept copy of a changed

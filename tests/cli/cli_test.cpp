@@ -1661,12 +1661,12 @@ TEST(CliRefusedTest, LetterCaseTwinsStopEveryRunAndStatusListsThem) {
   }
   const CliResult status = RunCli(Args(install, {"status"}));
   EXPECT_NE(status.out.find("Names differing only in letter case: 1\n"
-                            "  objects_dp\\BUNKER.dp and bunker.dp\n"),
+                            "  objects_dp/BUNKER.dp and bunker.dp\n"),
             std::string::npos)
       << status.out;
   const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
   EXPECT_EQ(report["case_twins"].Strings(),
-            std::vector<std::string>{"objects_dp\\BUNKER.dp and bunker.dp"});
+            std::vector<std::string>{"objects_dp/BUNKER.dp and bunker.dp"});
 }
 
 // A damaged backup copy stops the swap, naming it, with the command that
@@ -1690,12 +1690,12 @@ TEST(CliRefusedTest, ADamagedBackupCopyStopsTheSwapAndStatusListsIt) {
   EXPECT_EQ(Snapshot(install.game()), before);
   const CliResult status = RunCli(Args(install, {"status"}));
   EXPECT_NE(status.out.find("Damaged backup copies: 1\n"
-                            "  backups\\objects_dp\\hut.dp\n"),
+                            "  backups/objects_dp/hut.dp\n"),
             std::string::npos)
       << status.out;
   const JsonValue report = JsonOf(RunCli(Args(install, {"--json", "status"})));
   EXPECT_EQ(report["damaged_copies"].Strings(),
-            std::vector<std::string>{"backups\\objects_dp\\hut.dp"});
+            std::vector<std::string>{"backups/objects_dp/hut.dp"});
   // The live profile has its guns: a re-backup takes it in.
   ASSERT_EQ(RunCli(Args(install, {"rebackup"})).status, 0);
   EXPECT_EQ(RunCli(Args(install, {"swap", "axis"})).status, 0);
