@@ -38,6 +38,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Where a path really leads, once the symbolic links (junctions, reparse
+// points) on its way are followed: see Disk::Follow.
+struct Destination {
+  // The last component of the path is itself a link (the first of a chain).
+  bool link = false;
+  // The absolute path it leads to, as the system names it, every link on
+  // the way followed and the "." and ".." steps taken. For a name that leads
+  // nowhere yet (missing, or a dangling link), where a file written there
+  // would appear. Empty when only the last component was looked at and it
+  // is no link.
+  std::string real;
+};
+
 // ---- One run at a time ------------------------------------------------------
 
 // How a run holds the lock of a work folder: exclusively while it may write,
@@ -160,6 +173,15 @@ class Disk {
   // file system promises that renames reach the device in the order made.
   // A file staged again after it was staged behind the rest stays behind.
   virtual void StageAhead(bool ahead) = 0;
+
+  // Where `path` leads (see Destination). With `wholePath`, every component
+  // is followed and `real` always set. Without it, only a last component
+  // that is a link is followed: one look for a name that is none, so a
+  // caller that knows where the folder leads can tell where each name in it
+  // does cheaply. Fails when it cannot be told: a loop of links, a folder
+  // that cannot be searched.
+  virtual Status Follow(std::string_view path, bool wholePath,
+                        Destination& where) = 0;
 
   // Takes the lock that the file `path` stands for, one per work folder, so
   // that one run at a time writes an install: a lock the system drops when

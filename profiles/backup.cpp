@@ -12,6 +12,7 @@
 #include "install/layout.h"
 #include "platform/ini_document.h"
 #include "platform/name_matching.h"
+#include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -279,6 +280,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
 
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
 
+  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
   const WritingMark mark(install);
   if (Status s = install.disk.MakeFolder(install.Place(kBackupDir)); !s.ok())
     return Fail(s.kind(), "Could not create BACKUP folder");

@@ -18,6 +18,7 @@
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
 #include "profiles/companion_files.h"
+#include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -133,6 +134,7 @@ Status Swap(Install& install, ProfileMode mode, SwapReport& report,
     return Fail(platform::FailureKind::kNotFound,
                 "Invalid backup of DP's, INI file not found");
 
+  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
   const WritingMark mark(install);
   // Every file of the run, the state file's three writes included, goes in
   // one batch: put in place in the order written once all are durable, at
