@@ -188,13 +188,18 @@ class LinkCheck {
       const std::string path = folder + "\\" + name;
       std::string leads;
       if (Status s = Cheap(path, leads); !s.ok()) return s;
-      if (leads.empty()) {
+      const bool link = !leads.empty();
+      if (!link) {
         leads = real + "/" + name;
       } else if (Status s = InsideGame(path, leads); !s.ok()) {
         return s;
       }
-      const auto [it, added] = profiles_.emplace(leads, path);
-      if (!added) return RefuseOneFile(it->second, path, leads);
+      const auto [it, added] = profiles_.emplace(leads, Profile{path, link});
+      if (added) continue;
+      // Named by the link, and the other by the file when it is one.
+      const Profile& other = it->second;
+      return link ? RefuseOneFile(path, other, leads)
+                  : RefuseOneFile(other.path, Profile{path, false}, leads);
     }
     return {};
   }
@@ -202,56 +207,67 @@ class LinkCheck {
   Status Refuse(Leads leads, const std::string& path, const std::string& real) {
     const std::string entry = platform::DisplayPath(path);
     const std::string bare = BareName(entry);
-    const char* where = leads == Leads::kOutsideGame ? "outside the game folder"
-                        : leads == Leads::kIntoWorkFolder
-                            ? "into tolvex's own folder"
-                            : "outside tolvex's folder";
-    const char* why = leads == Leads::kOutsideGame
-                          ? "tolvex writes nothing outside the game"
-                      : leads == Leads::kIntoWorkFolder
-                          ? "a profile and tolvex's copy would be one file"
-                          : "tolvex keeps its copies and records only there";
+    const char* where =
+        leads == Leads::kOutsideGame      ? "leads outside the game folder"
+        : leads == Leads::kIntoWorkFolder ? "leads into tolvex's own folder"
+                                          : "leads outside tolvex's folder";
     const char* cure =
-        "Nothing was changed. Put the file or folder itself in place of the "
-        "link, or remove the link.";
-    return BoundedFailure(
-        FailureKind::kInvalidArgument, caption_,
-        {FormatText("%s leads %s, to %s: %s.\n%s", entry.c_str(), where,
-                    real.c_str(), why, cure),
-         FormatText("%s leads %s, to %s: %s.\n%s", bare.c_str(), where,
-                    real.c_str(), why, cure),
-         FormatText("%s leads %s, to %s.\n%s", bare.c_str(), where,
-                    BareName(real).c_str(), cure),
-         FormatText("A link leads %s.\n%s", where, cure)},
-        entry);
+        "Nothing was changed. Replace the link with the file or folder "
+        "itself.";
+    return BoundedFailure(FailureKind::kInvalidArgument, caption_,
+                          {FormatText("%s %s, to %s.\n%s", entry.c_str(), where,
+                                      real.c_str(), cure),
+                           FormatText("%s %s, to %s.\n%s", bare.c_str(), where,
+                                      real.c_str(), cure),
+                           FormatText("%s %s, to %s.\n%s", bare.c_str(), where,
+                                      BareName(real).c_str(), cure),
+                           FormatText("A link %s.\n%s", where, cure)},
+                          entry);
   }
 
-  Status RefuseOneFile(const std::string& first, const std::string& second,
+  struct Profile {
+    std::string path;
+    bool link = false;
+  };
+
+  // The link `path` leads to `real`, where `other` leads too.
+  Status RefuseOneFile(const std::string& path, const Profile& other,
                        const std::string& real) {
-    const std::string a = platform::DisplayPath(first);
-    const std::string b = platform::DisplayPath(second);
+    const std::string entry = platform::DisplayPath(path);
+    const std::string bare = BareName(entry);
+    const std::string second = platform::DisplayPath(other.path);
     const char* cure =
-        "Nothing was changed. Put each profile itself in place of the link.";
+        "Nothing was changed. Replace the link with the profile itself.";
+    if (!other.link)
+      return BoundedFailure(
+          FailureKind::kInvalidArgument, caption_,
+          {FormatText("%s leads to %s, another profile: the two would be one "
+                      "file.\n%s",
+                      entry.c_str(), second.c_str(), cure),
+           FormatText("%s leads to %s, another profile: the two would be one "
+                      "file.\n%s",
+                      bare.c_str(), BareName(second).c_str(), cure),
+           FormatText("A profile leads to another: the two would be one "
+                      "file.\n%s",
+                      cure)},
+          entry);
     return BoundedFailure(
         FailureKind::kInvalidArgument, caption_,
-        {FormatText("%s and %s are one file, %s: one profile would "
-                    "overwrite the other.\n%s",
-                    a.c_str(), b.c_str(), real.c_str(), cure),
-         FormatText("%s and %s are one file, %s: one profile would "
-                    "overwrite the other.\n%s",
-                    BareName(a).c_str(), BareName(b).c_str(), real.c_str(),
-                    cure),
-         FormatText("%s and %s are one file.\n%s", BareName(a).c_str(),
-                    BareName(b).c_str(), cure),
-         FormatText("Two profiles are one file.\n%s", cure)},
-        b);
+        {FormatText("%s and %s lead to one file, %s.\n%s", entry.c_str(),
+                    second.c_str(), real.c_str(), cure),
+         FormatText("%s and %s lead to one file, %s.\n%s", bare.c_str(),
+                    BareName(second).c_str(), real.c_str(), cure),
+         FormatText("%s and %s lead to one file.\n%s", bare.c_str(),
+                    BareName(second).c_str(), cure),
+         FormatText("Two profiles lead to one file.\n%s", cure)},
+        entry);
   }
 
   Install& install_;
   const char* caption_;
   std::string work_, game_;
   // Where each live profile leads, and the path that leads there.
-  std::map<std::string, std::string> profiles_;
+  std::map<std::string, Profile> profiles_;
 };
 
 }  // namespace
