@@ -28,6 +28,9 @@ enum class EntryKind {
 struct Entry {
   std::string name;  // the bare name, as the folder spells it
   EntryKind kind = EntryKind::kFile;
+  // The entry is a symbolic link (a junction, a reparse point), whatever it
+  // leads to: where it really leads is Disk::Follow's to tell.
+  bool link = false;
   bool operator==(const Entry&) const = default;
 };
 

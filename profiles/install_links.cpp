@@ -82,27 +82,28 @@ class LinkCheck {
     // A live ship "folder" that leads nowhere (dangling, a loop) and has no
     // backup holds nothing a run could write: the backup finds no profile
     // there. A backed-up ship's folder is followed whatever it is.
-    std::vector<std::string> shipNames;
-    for (const Entry& ship : Folders(shipsPath, false))
-      shipNames.push_back(ship.name);
-    for (const Entry& ship : Folders(backupShipsPath, true)) {
+    const std::vector<Entry> liveShips = Folders(shipsPath);
+    std::vector<Entry> shipFolders;
+    for (const Entry& ship : liveShips)
+      if (ship.kind == EntryKind::kFolder) shipFolders.push_back(ship);
+    for (const Entry& ship : Folders(backupShipsPath)) {
       const std::string path = backupShipsPath + "\\" + ship.name;
       std::string real;
-      if (Status s = Cheap(path, real); !s.ok()) return s;
-      if (!real.empty() && !InsideWork(real))
-        return Refuse(Leads::kOutsideWorkFolder, path, real);
-      AddName(shipNames, ship.name);
-    }
-    for (const std::string& ship : shipNames) {
-      const std::string path = shipsPath + "\\" + ship;
-      std::string real;
-      if (Status s = Cheap(path, real); !s.ok()) return s;
-      if (real.empty()) {
-        real = ships + "/" + ship;
-      } else if (Status s = InsideGame(path, real); !s.ok()) {
-        return s;
+      if (ship.link) {
+        if (Status s = Cheap(path, real); !s.ok()) return s;
+        if (!InsideWork(real))
+          return Refuse(Leads::kOutsideWorkFolder, path, real);
       }
-      if (Status s = Profiles(path, real, backupShipsPath + "\\" + ship);
+      AddName(shipFolders, ship.name, liveShips);
+    }
+    for (const Entry& ship : shipFolders) {
+      const std::string path = shipsPath + "\\" + ship.name;
+      std::string real = ships + "/" + ship.name;
+      if (ship.link) {
+        if (Status s = Cheap(path, real); !s.ok()) return s;
+        if (Status s = InsideGame(path, real); !s.ok()) return s;
+      }
+      if (Status s = Profiles(path, real, backupShipsPath + "\\" + ship.name);
           !s.ok())
         return s;
     }
@@ -119,7 +120,7 @@ class LinkCheck {
     return {};
   }
 
-  // Where `path` leads when its last component is a link; empty when not.
+  // Where the link `path` leads.
   Status Cheap(const std::string& path, std::string& real) {
     Destination where;
     if (Status s = install_.disk.Follow(path, false, where); !s.ok())
@@ -143,25 +144,30 @@ class LinkCheck {
     return InsideGame(path, real);
   }
 
-  // The names without a dot listed in `folder` that are folders, or with
-  // `orLinks`, dangling links too; "." and ".." left out.
-  std::vector<Entry> Folders(const std::string& folder, bool orLinks) {
+  // The names without a dot listed in `folder` that are no files: folders,
+  // and links that lead nowhere; "." and ".." left out.
+  std::vector<Entry> Folders(const std::string& folder) {
     std::vector<Entry> entries = install_.disk.List(folder + "\\*.");
-    std::erase_if(entries, [orLinks](const Entry& entry) {
+    std::erase_if(entries, [](const Entry& entry) {
       return entry.name == "." || entry.name == ".." ||
-             entry.kind == EntryKind::kFile ||
-             (entry.kind == EntryKind::kOther && !orLinks);
+             entry.kind == EntryKind::kFile;
     });
     return entries;
   }
 
-  // `name` added to `names` unless it is there in some letter case.
-  static void AddName(std::vector<std::string>& names,
-                      const std::string& name) {
+  // The entry named `name` added to `entries`, unless one of them has that
+  // name in some letter case: the one of `standing` (what the game holds
+  // under that name, whatever it is), or when it holds none, a name that is
+  // no link.
+  static void AddName(std::vector<Entry>& entries, const std::string& name,
+                      const std::vector<Entry>& standing) {
     const std::string folded = platform::FoldedName(name);
-    for (const std::string& known : names)
-      if (platform::FoldedName(known) == folded) return;
-    names.push_back(name);
+    for (const Entry& known : entries)
+      if (platform::FoldedName(known.name) == folded) return;
+    Entry added{name, EntryKind::kOther, false};
+    for (const Entry& other : standing)
+      if (platform::FoldedName(other.name) == folded) added = other;
+    entries.push_back(added);
   }
 
   // The live folder `folder`, which leads to `real`, and its folder of
@@ -170,36 +176,41 @@ class LinkCheck {
   // write (found as a file, or backed up: a dangling link or a device
   // included) stays in the game folder, out of the work folder, and is one
   // file. Found in the game as anything but a file, and not backed up, it
-  // is no profile and is never written.
+  // is no profile and is never written. The listings tell which names are
+  // links: only those are followed.
   Status Profiles(const std::string& folder, const std::string& real,
                   const std::string& backup) {
-    std::vector<std::string> names;
-    for (const Entry& entry : install_.disk.List(folder + "\\*.dp"))
-      if (entry.kind == EntryKind::kFile) names.push_back(entry.name);
+    const std::vector<Entry> live = install_.disk.List(folder + "\\*.dp");
+    std::vector<Entry> written;
+    for (const Entry& entry : live)
+      if (entry.kind == EntryKind::kFile) written.push_back(entry);
     for (const Entry& entry : install_.disk.List(backup + "\\*.dp")) {
-      const std::string path = backup + "\\" + entry.name;
-      std::string leads;
-      if (Status s = Cheap(path, leads); !s.ok()) return s;
-      if (!leads.empty() && !InsideWork(leads))
-        return Refuse(Leads::kOutsideWorkFolder, path, leads);
-      if (entry.kind == EntryKind::kFile) AddName(names, entry.name);
-    }
-    for (const std::string& name : names) {
-      const std::string path = folder + "\\" + name;
-      std::string leads;
-      if (Status s = Cheap(path, leads); !s.ok()) return s;
-      const bool link = !leads.empty();
-      if (!link) {
-        leads = real + "/" + name;
-      } else if (Status s = InsideGame(path, leads); !s.ok()) {
-        return s;
+      if (entry.link) {
+        const std::string path = backup + "\\" + entry.name;
+        std::string leads;
+        if (Status s = Cheap(path, leads); !s.ok()) return s;
+        if (!InsideWork(leads))
+          return Refuse(Leads::kOutsideWorkFolder, path, leads);
       }
-      const auto [it, added] = profiles_.emplace(leads, Profile{path, link});
+      if (entry.kind != EntryKind::kFile) continue;
+      // Backed up: written whatever stands in the game under its name.
+      AddName(written, entry.name, live);
+    }
+    for (const Entry& entry : written) {
+      const std::string path = folder + "\\" + entry.name;
+      std::string leads = real + "/" + entry.name;
+      if (entry.link) {
+        if (Status s = Cheap(path, leads); !s.ok()) return s;
+        if (Status s = InsideGame(path, leads); !s.ok()) return s;
+      }
+      const auto [it, added] =
+          profiles_.emplace(leads, Profile{path, entry.link});
       if (added) continue;
       // Named by the link, and the other by the file when it is one.
       const Profile& other = it->second;
-      return link ? RefuseOneFile(path, other, leads)
-                  : RefuseOneFile(other.path, Profile{path, false}, leads);
+      return entry.link
+                 ? RefuseOneFile(path, other, leads)
+                 : RefuseOneFile(other.path, Profile{path, false}, leads);
     }
     return {};
   }

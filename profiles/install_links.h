@@ -14,7 +14,7 @@
 // - a file or folder of the work folder (the state file, the backups and
 //   changed folders, a backup copy) that leads outside the work folder.
 // The failure names the entry and where it leads, and nothing is written.
-// A link that stays inside the game folder is written through. A name that
-// is no link costs one look; a link, or a folder named on its own, is
-// followed whole.
+// A link that stays inside the game folder is written through. The folders'
+// listings tell which names are links: only those are followed, with the
+// places of the work folder and the game's two folders of profiles.
 platform::Status CheckWhereWritesLead(Install& install, const char* caption);

@@ -98,15 +98,20 @@ TEST(PosixDiskTest, LinksCountAsWhatTheyLeadToAndAreWrittenThrough) {
                      objects / "folder.dp");
   fs::create_symlink(scratch.path() / "real" / "gone.dp", objects / "gone.dp");
   platform::PosixDisk disk;
+  scratch.Write("objects_dp/plain.dp", "p");
   EXPECT_EQ(disk.List(scratch.DiskPath("objects_dp/*.dp")),
-            (std::vector<Entry>{{"folder.dp", EntryKind::kFolder},
-                                {"gone.dp", EntryKind::kOther},
-                                {"link.dp", EntryKind::kFile}}));
+            (std::vector<Entry>{{"folder.dp", EntryKind::kFolder, true},
+                                {"gone.dp", EntryKind::kOther, true},
+                                {"link.dp", EntryKind::kFile, true},
+                                {"plain.dp", EntryKind::kFile, false}}));
+  EXPECT_EQ(disk.List(scratch.DiskPath("objects_dp/gone.dp")),
+            (std::vector<Entry>{{"gone.dp", EntryKind::kOther, true}}));
   ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/LINK.DP"), "new").ok());
   EXPECT_TRUE(fs::is_symlink(objects / "link.dp"));
   EXPECT_EQ(scratch.Read("real/target.dp"), "new");
   EXPECT_EQ(FilesIn(objects),
-            (std::vector<std::string>{"folder.dp", "gone.dp", "link.dp"}));
+            (std::vector<std::string>{"folder.dp", "gone.dp", "link.dp",
+                                      "plain.dp"}));
   EXPECT_EQ(FilesIn(scratch.path() / "real"),
             (std::vector<std::string>{"folder.dp", "target.dp"}));
 }
