@@ -60,10 +60,12 @@ class LinkCheck {
     for (const char* place :
          {kStateFile, kBackupDir, kBackupObjectsDir, kBackupShipsDir,
           kChangedDir, kChangedObjectsDir, kChangedShipsDir}) {
+      // In the order given, each folder before what it holds: a name that
+      // is no link lies where its folder does, inside the work folder.
       std::string real;
       const std::string path = install_.Place(place);
-      if (Status s = Whole(path, real); !s.ok()) return s;
-      if (!InsideWork(real))
+      if (Status s = Cheap(path, real); !s.ok()) return s;
+      if (!real.empty() && !InsideWork(real))
         return Refuse(Leads::kOutsideWorkFolder, path, real);
     }
     // The game's folders of profiles, each followed once, and in each the
@@ -120,7 +122,7 @@ class LinkCheck {
     return {};
   }
 
-  // Where the link `path` leads.
+  // Where `path` leads when it is a link itself; empty when not.
   Status Cheap(const std::string& path, std::string& real) {
     Destination where;
     if (Status s = install_.disk.Follow(path, false, where); !s.ok())
@@ -139,8 +141,13 @@ class LinkCheck {
     return {};
   }
 
+  // A folder of the game folder's own, followed when it is a link.
   Status GameFolder(const std::string& path, std::string& real) {
-    if (Status s = Whole(path, real); !s.ok()) return s;
+    if (Status s = Cheap(path, real); !s.ok()) return s;
+    if (real.empty()) {
+      real = game_ + "/" + BareName(path);
+      return {};
+    }
     return InsideGame(path, real);
   }
 
