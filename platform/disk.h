@@ -29,6 +29,9 @@ enum class EntryKind {
 struct Entry {
   std::string name;  // the bare name, as the folder spells it
   EntryKind kind = EntryKind::kFile;
+  // The entry is a symbolic link (a junction, a reparse point), whatever it
+  // leads to: where it really leads is Disk::Follow's to tell.
+  bool link = false;
   bool operator==(const Entry&) const = default;
 };
 
@@ -37,6 +40,19 @@ struct Entry {
 struct FileStamp {
   std::uint64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// Where a path really leads, once the symbolic links (junctions, reparse
+// points) on its way are followed: see Disk::Follow.
+struct Destination {
+  // The last component of the path is itself a link (the first of a chain).
+  bool link = false;
+  // The absolute path it leads to, as the system names it, every link on
+  // the way followed and the "." and ".." steps taken. For a name that leads
+  // nowhere yet (missing, or a dangling link), where a file written there
+  // would appear. Empty when only the last component was looked at and it
+  // is no link.
+  std::string real;
 };
 
 // ---- One run at a time ------------------------------------------------------
@@ -193,6 +209,15 @@ class Disk {
   using ChangedTargetKeeper =
       std::function<Status(std::string_view spelled, std::string_view bytes)>;
   virtual void KeepChangedTargets(ChangedTargetKeeper keeper) = 0;
+
+  // Where `path` leads (see Destination). With `wholePath`, every component
+  // is followed and `real` always set. Without it, only a last component
+  // that is a link is followed: one look for a name that is none, so a
+  // caller that knows where the folder leads can tell where each name in it
+  // does cheaply. Fails when it cannot be told: a loop of links, a folder
+  // that cannot be searched.
+  virtual Status Follow(std::string_view path, bool wholePath,
+                        Destination& where) = 0;
 
   // Takes the lock that the file `path` stands for, one per work folder, so
   // that one run at a time writes an install: a lock the system drops when

@@ -13,6 +13,7 @@
 #include "platform/ini_document.h"
 #include "platform/name_matching.h"
 #include "profiles/companion_files.h"
+#include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -318,6 +319,7 @@ Status BackupGameProfiles(Install& install, int showNotice,
 
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
 
+  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
   if (Status s = CheckCaseTwins(install); !s.ok()) return s;
 
   const WritingMark mark(install);

@@ -26,6 +26,7 @@
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
 #include "profiles/companion_files.h"
+#include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -246,6 +247,7 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
     return Fail(platform::FailureKind::kNotFound,
                 "Invalid backup of DP's, INI file not found");
 
+  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
   const WritingMark mark(install);
   // Outlives the batch, whose commit may call back into it.
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install),

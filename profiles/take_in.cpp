@@ -9,6 +9,7 @@
 #include "platform/name_matching.h"
 #include "profiles/backup_tree.h"
 #include "profiles/changed_profiles.h"
+#include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -158,6 +159,7 @@ Status TakeInKeptProfiles(Install& install, TakeInReport* report) {
     return Status::Failure(platform::FailureKind::kNotFound,
                            "Invalid backup of DP's, INI file not found",
                            kCaption);
+  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
   std::vector<Taken> taken;
   {
     const WritingMark mark(install);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/name_matching.h"
 #include "platform/system_disk.h"
 #include "support/failure_kind.h"
 #include "support/fault_disk.h"
@@ -352,6 +353,35 @@ TEST_P(DiskConformanceTest, ADeviceIsListedButNeverRead) {
   EXPECT_FALSE(disk().Stamp(pipe, stamp));
   EXPECT_FALSE(disk().CanRead(pipe));
   EXPECT_TRUE(disk().Exists(pipe));
+}
+
+// Where a path leads, as the check before a run asks it: a file is named
+// below its folder, ".." steps are taken, a missing name is where a write
+// would create it, and a name that is no link costs no answer.
+TEST_P(DiskConformanceTest, FollowNamesWhereAPathLeads) {
+  place_->WriteFile("Objects_DP/bunker.dp", "bunker");
+  auto follow = [&](std::string_view relative, bool whole = true) {
+    platform::Destination where;
+    EXPECT_TRUE(disk().Follow(Path(relative), whole, where).ok()) << relative;
+    EXPECT_FALSE(where.link) << relative;
+    return where.real;
+  };
+  const std::string folder = follow("objects_dp");
+  ASSERT_FALSE(folder.empty());
+  auto below = [&](const std::string& real, std::string_view name) {
+    EXPECT_EQ(real.rfind(folder, 0), 0u) << real;
+    ASSERT_GT(real.size(), folder.size() + 1) << real;
+    EXPECT_NE(std::string("/\\").find(real[folder.size()]), std::string::npos)
+        << real;
+    EXPECT_EQ(platform::FoldedName(real.substr(folder.size() + 1)),
+              platform::FoldedName(name))
+        << real;
+  };
+  const std::string file = follow("OBJECTS_DP/BUNKER.DP");
+  below(file, "bunker.dp");
+  EXPECT_EQ(follow("objects_dp/../Objects_DP/bunker.dp"), file);
+  below(follow("objects_dp/new.dp"), "new.dp");
+  EXPECT_EQ(follow("objects_dp/bunker.dp", false), "");
 }
 
 // "\" is a separator in every path the program forms: such a name, listed,

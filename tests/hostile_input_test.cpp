@@ -79,11 +79,14 @@ void WriteInstall(const InstallFixture& install) {
 // new folder), lies in the game folder.
 void ExpectAllInside(const testing_support::FaultDisk& disk,
                      const fs::path& game) {
-  const std::string inside = fs::canonical(game).string() + "/";
+  const std::string folder = fs::canonical(game).string();
+  const std::string inside = folder + "/";
   const std::vector<std::string> paths = testing_support::AllPaths(disk);
   EXPECT_FALSE(paths.empty());
   for (const auto& path : paths) {
     fs::path resolved = fs::weakly_canonical(testing_support::Slashed(path));
+    // The game folder itself is asked where it leads, before a run writes.
+    if (resolved.string() == folder) continue;
     EXPECT_EQ(resolved.string().rfind(inside, 0), 0u)
         << "outside the game folder: " << path;
   }

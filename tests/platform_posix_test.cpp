@@ -98,17 +98,60 @@ TEST(PosixDiskTest, LinksCountAsWhatTheyLeadToAndAreWrittenThrough) {
                      objects / "folder.dp");
   fs::create_symlink(scratch.path() / "real" / "gone.dp", objects / "gone.dp");
   platform::PosixDisk disk;
+  scratch.Write("objects_dp/plain.dp", "p");
   EXPECT_EQ(disk.List(scratch.DiskPath("objects_dp/*.dp")),
-            (std::vector<Entry>{{"folder.dp", EntryKind::kFolder},
-                                {"gone.dp", EntryKind::kOther},
-                                {"link.dp", EntryKind::kFile}}));
+            (std::vector<Entry>{{"folder.dp", EntryKind::kFolder, true},
+                                {"gone.dp", EntryKind::kOther, true},
+                                {"link.dp", EntryKind::kFile, true},
+                                {"plain.dp", EntryKind::kFile, false}}));
+  EXPECT_EQ(disk.List(scratch.DiskPath("objects_dp/gone.dp")),
+            (std::vector<Entry>{{"gone.dp", EntryKind::kOther, true}}));
   ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/LINK.DP"), "new").ok());
   EXPECT_TRUE(fs::is_symlink(objects / "link.dp"));
   EXPECT_EQ(scratch.Read("real/target.dp"), "new");
   EXPECT_EQ(FilesIn(objects),
-            (std::vector<std::string>{"folder.dp", "gone.dp", "link.dp"}));
+            (std::vector<std::string>{"folder.dp", "gone.dp", "link.dp",
+                                      "plain.dp"}));
   EXPECT_EQ(FilesIn(scratch.path() / "real"),
             (std::vector<std::string>{"folder.dp", "target.dp"}));
+}
+
+// Follow goes through every link of a chain, and through a dangling one to
+// where a write would create the file; a loop cannot be followed.
+TEST(PosixDiskTest, FollowTakesEveryLinkOfAChain) {
+  ScratchFolder scratch;
+  scratch.Write("real/target.dp", "x");
+  const fs::path objects = scratch.path() / "objects_dp";
+  fs::create_directories(objects);
+  fs::create_symlink("../real/target.dp", objects / "first.dp");
+  fs::create_symlink("first.dp", objects / "chain.dp");
+  fs::create_symlink("../real/gone.dp", objects / "gone.dp");
+  fs::create_symlink("loop.dp", objects / "loop.dp");
+  fs::create_symlink(scratch.path() / "real", scratch.path() / "linked");
+  platform::PosixDisk disk;
+  const std::string real = fs::canonical(scratch.path() / "real").string();
+  const struct {
+    const char* path;
+    bool whole;
+    bool link;
+    std::string leads;
+  } cases[] = {
+      {"objects_dp/CHAIN.DP", false, true, real + "/target.dp"},
+      {"objects_dp/gone.dp", false, true, real + "/gone.dp"},
+      {"linked/target.dp", false, false, ""},
+      {"linked/target.dp", true, false, real + "/target.dp"},
+      {"linked/new/new.dp", true, false, real + "/new/new.dp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::Destination where;
+    ASSERT_TRUE(disk.Follow(scratch.DiskPath(c.path), c.whole, where).ok());
+    EXPECT_EQ(where.link, c.link);
+    EXPECT_EQ(where.real, c.leads);
+  }
+  platform::Destination where;
+  EXPECT_FALSE(
+      disk.Follow(scratch.DiskPath("objects_dp/loop.dp"), false, where).ok());
 }
 
 // Rewriting a file with the bytes it holds changes nothing, not even its

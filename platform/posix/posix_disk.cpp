@@ -60,6 +60,17 @@ EntryKind KindOf(const struct stat& st) {
 Entry MakeEntry(const std::string& folder, std::string_view name,
                 unsigned char type = DT_UNKNOWN) {
   Entry entry{std::string(name), EntryKind::kOther};
+  if (type == DT_UNKNOWN) {
+    // Whether it is a link too: a file system that gives no kinds costs a
+    // call per entry.
+    struct stat st;
+    if (::lstat(Join(folder, name).c_str(), &st) == 0)
+      type = S_ISLNK(st.st_mode)   ? DT_LNK
+             : S_ISDIR(st.st_mode) ? DT_DIR
+             : S_ISREG(st.st_mode) ? DT_REG
+                                   : DT_UNKNOWN;
+  }
+  entry.link = type == DT_LNK;
   if (type == DT_DIR) {
     entry.kind = EntryKind::kFolder;
   } else if (type == DT_REG) {
@@ -439,7 +450,11 @@ std::vector<Entry> PosixDisk::List(std::string_view pattern) {
     // A plain name lists the entry alone, named as on disk.
     struct stat st;
     if (!found || ::lstat(resolved.c_str(), &st) != 0) return entries;
-    entries.push_back(MakeEntry(folder, wildcard));
+    entries.push_back(MakeEntry(folder, wildcard,
+                                S_ISLNK(st.st_mode)   ? DT_LNK
+                                : S_ISDIR(st.st_mode) ? DT_DIR
+                                : S_ISREG(st.st_mode) ? DT_REG
+                                                      : DT_UNKNOWN));
     return entries;
   }
   // Closed on every exit, a failed allocation in the loop included.

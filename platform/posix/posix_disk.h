@@ -41,6 +41,8 @@ class PosixDisk : public BatchingDisk {
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
+  Status Follow(std::string_view path, bool wholePath,
+                Destination& where) override;  // posix_follow.cpp
   // In posix_lock.cpp.
   Status Lock(std::string_view path, LockMode mode, LockWait wait,
               std::unique_ptr<HeldLock>& held) override;

@@ -432,8 +432,10 @@ std::vector<Entry> Win32Disk::List(std::string_view pattern) {
     // A plain name lists the entry alone, named as the folder spells it.
     OwnedHandle find(::FindFirstFileA(path.c_str(), &found), ::FindClose);
     if (!find.valid()) return entries;
-    entries.push_back({found.cFileName, KindOf(folder, found.cFileName,
-                                               found.dwFileAttributes)});
+    entries.push_back(
+        {found.cFileName,
+         KindOf(folder, found.cFileName, found.dwFileAttributes),
+         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     return entries;
   }
   // Windows' own matching also tries each entry's short 8.3 name, and
@@ -444,8 +446,10 @@ std::vector<Entry> Win32Disk::List(std::string_view pattern) {
   if (!find.valid()) return entries;
   do {
     if (WildcardMatch(wildcard, found.cFileName))
-      entries.push_back({found.cFileName, KindOf(folder, found.cFileName,
-                                                 found.dwFileAttributes)});
+      entries.push_back(
+          {found.cFileName,
+           KindOf(folder, found.cFileName, found.dwFileAttributes),
+           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
   } while (::FindNextFileA(find.get(), &found));
   find.Close();
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

@@ -36,6 +36,8 @@ class Win32Disk : public BatchingDisk {
               const std::string* read = nullptr) override;
   Status Remove(std::string_view path) override;
   Status MakeFolder(std::string_view path) override;
+  Status Follow(std::string_view path, bool wholePath,
+                Destination& where) override;  // win32_follow.cpp
   // In win32_lock.cpp.
   Status Lock(std::string_view path, LockMode mode, LockWait wait,
               std::unique_ptr<HeldLock>& held) override;

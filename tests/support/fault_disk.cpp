@@ -37,6 +37,8 @@ const char* OpName(DiskOp op) {
       return "AbandonBatch";
     case DiskOp::kLock:
       return "Lock";
+    case DiskOp::kFollow:
+      return "Follow";
   }
   return "?";
 }
@@ -142,6 +144,12 @@ Status FaultDisk::Remove(std::string_view path) {
 Status FaultDisk::MakeFolder(std::string_view path) {
   if (Record(DiskOp::kMakeFolder, path)) return InjectedFault();
   return disk_.MakeFolder(path);
+}
+
+Status FaultDisk::Follow(std::string_view path, bool wholePath,
+                         platform::Destination& where) {
+  if (Record(DiskOp::kFollow, path)) return InjectedFault();
+  return disk_.Follow(path, wholePath, where);
 }
 
 void FaultDisk::BeginBatch() {

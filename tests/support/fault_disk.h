@@ -35,6 +35,7 @@ enum class DiskOp {
   kCommitBatch,
   kAbandonBatch,
   kLock,
+  kFollow,
 };
 
 const char* OpName(DiskOp op);  // "List", "Read", ...
@@ -77,6 +78,8 @@ class FaultDisk : public platform::Disk {
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
+  platform::Status Follow(std::string_view path, bool wholePath,
+                          platform::Destination& where) override;
   void BeginBatch() override;
   platform::Status CommitBatch(std::string* failedPath) override;
   void AbandonBatch() noexcept override;

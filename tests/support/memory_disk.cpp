@@ -385,6 +385,13 @@ Status MemoryDisk::MakeFolder(std::string_view path) {
   return Status();
 }
 
+Status MemoryDisk::Follow(std::string_view path, bool wholePath,
+                          platform::Destination& where) {
+  where = {};
+  if (wholePath) where.real = Resolve(path).key;
+  return Status();
+}
+
 // ---- Batches and power cuts -----------------------------------------------
 
 std::string MemoryDisk::ReadKey(std::string_view path) const {

@@ -55,6 +55,10 @@ class MemoryDisk : public platform::BatchingDisk {
                         const std::string* read = nullptr) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status MakeFolder(std::string_view path) override;
+  // This disk holds no links: a path leads to itself, named by its folded
+  // key ("C:\GAMES\CFS2\OBJECTS_DP\BUNKER.DP"), ".." steps taken.
+  platform::Status Follow(std::string_view path, bool wholePath,
+                          platform::Destination& where) override;
   // Locks as the system keeps them, beside the files (no file is made): a
   // second Lock taken by a test is another process's, and destroying it is
   // that process ending. See memory_lock.cpp.
