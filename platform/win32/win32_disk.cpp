@@ -18,6 +18,7 @@
 
 #include "platform/name_matching.h"
 #include "platform/system_disk.h"
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/system_text.h"
 
 namespace platform {
@@ -44,6 +45,8 @@ std::string SystemMessage(unsigned long code) {
 }  // namespace win32
 
 namespace {
+
+using win32::OwnedHandle;
 
 // ---- Errors ---------------------------------------------------------------
 
@@ -78,35 +81,6 @@ bool IsFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-// ---- Handles --------------------------------------------------------------
-
-// Closes a file or search handle on every way out, an out-of-memory
-// exception included: a leaked handle would keep the file or folder from
-// being replaced or deleted for as long as the program runs.
-class OwnedHandle {
- public:
-  using Closer = BOOL(WINAPI*)(HANDLE);
-  explicit OwnedHandle(HANDLE handle, Closer close = ::CloseHandle)
-      : handle_(handle), close_(close) {}
-  ~OwnedHandle() {
-    if (valid()) close_(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  // Closes it now; false when closing failed (for a written file: the bytes
-  // may not have reached the disk).
-  bool Close() {
-    return close_(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-  Closer close_;
-};
 
 // A temporary file beside a target, deleted on every way out unless it was
 // moved into place.

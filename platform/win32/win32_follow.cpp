@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/win32_disk.h"
 
@@ -17,24 +18,23 @@ namespace {
 // point on the way followed; false with the last error set when it does not
 // open.
 bool FinalPath(const std::string& path, std::string& real) {
-  const HANDLE handle = ::CreateFileA(
+  // Closed on every way out, a failed allocation included.
+  const win32::OwnedHandle handle(::CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) return false;
   std::string name(MAX_PATH, '\0');
   DWORD length = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     length = ::GetFinalPathNameByHandleA(
-        handle, name.data(), static_cast<DWORD>(name.size()),
+        handle.get(), name.data(), static_cast<DWORD>(name.size()),
         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length < name.size()) break;
     name.resize(length + 1);  // too small: `length` is what it needs
   }
-  const DWORD error = ::GetLastError();
-  ::CloseHandle(handle);
   if (length == 0 || length >= name.size()) {
-    ::SetLastError(length == 0 ? error : ERROR_BUFFER_OVERFLOW);
+    if (length != 0) ::SetLastError(ERROR_BUFFER_OVERFLOW);
     return false;
   }
   name.resize(length);
