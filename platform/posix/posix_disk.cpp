@@ -565,8 +565,8 @@ Status PosixDisk::Replace(std::string_view path, std::string_view bytes,
   bool found = true;
   if (!spelledExists) resolved = Resolve(path, &found);
   return ReplaceAtomically(path, resolved, bytes, 0666,
-                           spelledExists ? &st : nullptr, !found, true,
-                           current, currentStamp);
+                           spelledExists ? &st : nullptr, !found, true, current,
+                           currentStamp);
 }
 
 Status PosixDisk::Copy(std::string_view source, std::string_view destination,
