@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "install/layout.h"
@@ -49,6 +52,40 @@ enum class Leads {
   kOutsideWorkFolder,  // the work folder's own, outside it
 };
 
+// The entries of one folder a run may write, each name once in any letter
+// case. A name taken from the listing stays as listed; a name added from
+// elsewhere (a backup) is the entry the game holds under it in some letter
+// case, the last one listed, or when it holds none, a name that is no link.
+// Each name is folded once: a folder of thousands of profiles is indexed,
+// never searched.
+class NameList {
+ public:
+  explicit NameList(const std::vector<Entry>& standing) {
+    for (const Entry& entry : standing)
+      standing_.insert_or_assign(platform::FoldedName(entry.name), entry);
+  }
+
+  void Take(const Entry& entry) {
+    held_.insert(platform::FoldedName(entry.name));
+    entries.push_back(entry);
+  }
+
+  void Add(const std::string& name) {
+    std::string folded = platform::FoldedName(name);
+    const auto found = standing_.find(folded);
+    if (!held_.insert(std::move(folded)).second) return;
+    entries.push_back(found != standing_.end()
+                          ? found->second
+                          : Entry{name, EntryKind::kOther, false});
+  }
+
+  std::vector<Entry> entries;
+
+ private:
+  std::unordered_set<std::string> held_;
+  std::unordered_map<std::string, Entry> standing_;
+};
+
 class LinkCheck {
  public:
   LinkCheck(Install& install, const char* caption)
@@ -85,9 +122,9 @@ class LinkCheck {
     // backup holds nothing a run could write: the backup finds no profile
     // there. A backed-up ship's folder is followed whatever it is.
     const std::vector<Entry> liveShips = Folders(shipsPath);
-    std::vector<Entry> shipFolders;
+    NameList shipFolders(liveShips);
     for (const Entry& ship : liveShips)
-      if (ship.kind == EntryKind::kFolder) shipFolders.push_back(ship);
+      if (ship.kind == EntryKind::kFolder) shipFolders.Take(ship);
     for (const Entry& ship : Folders(backupShipsPath)) {
       const std::string path = backupShipsPath + "\\" + ship.name;
       std::string real;
@@ -96,9 +133,9 @@ class LinkCheck {
         if (!InsideWork(real))
           return Refuse(Leads::kOutsideWorkFolder, path, real);
       }
-      AddName(shipFolders, ship.name, liveShips);
+      shipFolders.Add(ship.name);
     }
-    for (const Entry& ship : shipFolders) {
+    for (const Entry& ship : shipFolders.entries) {
       const std::string path = shipsPath + "\\" + ship.name;
       std::string real = ships + "/" + ship.name;
       if (ship.link) {
@@ -162,21 +199,6 @@ class LinkCheck {
     return entries;
   }
 
-  // The entry named `name` added to `entries`, unless one of them has that
-  // name in some letter case: the one of `standing` (what the game holds
-  // under that name, whatever it is), or when it holds none, a name that is
-  // no link.
-  static void AddName(std::vector<Entry>& entries, const std::string& name,
-                      const std::vector<Entry>& standing) {
-    const std::string folded = platform::FoldedName(name);
-    for (const Entry& known : entries)
-      if (platform::FoldedName(known.name) == folded) return;
-    Entry added{name, EntryKind::kOther, false};
-    for (const Entry& other : standing)
-      if (platform::FoldedName(other.name) == folded) added = other;
-    entries.push_back(added);
-  }
-
   // The live folder `folder`, which leads to `real`, and its folder of
   // backup copies `backup`. Every copy stays in the work folder: a copy is
   // never the game's profile, nor a file elsewhere. Every profile a run may
@@ -188,9 +210,9 @@ class LinkCheck {
   Status Profiles(const std::string& folder, const std::string& real,
                   const std::string& backup) {
     const std::vector<Entry> live = install_.disk.List(folder + "\\*.dp");
-    std::vector<Entry> written;
+    NameList written(live);
     for (const Entry& entry : live)
-      if (entry.kind == EntryKind::kFile) written.push_back(entry);
+      if (entry.kind == EntryKind::kFile) written.Take(entry);
     for (const Entry& entry : install_.disk.List(backup + "\\*.dp")) {
       if (entry.link) {
         const std::string path = backup + "\\" + entry.name;
@@ -201,9 +223,9 @@ class LinkCheck {
       }
       if (entry.kind != EntryKind::kFile) continue;
       // Backed up: written whatever stands in the game under its name.
-      AddName(written, entry.name, live);
+      written.Add(entry.name);
     }
-    for (const Entry& entry : written) {
+    for (const Entry& entry : written.entries) {
       const std::string path = folder + "\\" + entry.name;
       std::string leads = real + "/" + entry.name;
       if (entry.link) {
