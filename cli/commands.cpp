@@ -120,9 +120,9 @@ void NameAlreadyStripped(const ProfileTool& tool, const Install& install,
                          MessagePrinter& messages) {
   const std::string backups = install.Place(kBackupDir) + "\\";
   for (const std::string& copy : tool.lastBackup().alreadyStrippedCopies)
-    messages.Note(
-        "Already stripped",
-        ShownPath(copy.starts_with(backups) ? copy.substr(backups.size())
+    messages.Note("Already stripped",
+                  platform::DisplayPath(copy.starts_with(backups)
+                                            ? copy.substr(backups.size())
                                             : copy));
 }
 
@@ -148,8 +148,9 @@ int RunStarted(const Invocation& invocation,
         NameAlreadyStripped(tool, *tool.install(), messages);
       // Which files, for a script or a log: the window says how many.
       for (const TakeInReport::TakenIn& taken : tool.lastTakeIn().takenIn)
-        messages.Note("Taken in", ShownPath(taken.profile) + " from " +
-                                      ShownPath(taken.keptCopy));
+        messages.Note("Taken in", platform::DisplayPath(taken.profile) +
+                                      " from " +
+                                      platform::DisplayPath(taken.keptCopy));
       return done ? 0 : 1;
     }
     default:

@@ -3,9 +3,8 @@
 // anything else was put there by someone else.
 #include "cli/live_profiles.h"
 
-#include <algorithm>
-
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/backup.h"
 #include "profiles/changed_profiles.h"
 
@@ -27,20 +26,13 @@ void ListKept(platform::Disk& disk, const std::string& folder,
     if (entry.name == "." || entry.name == "..") continue;
     const std::string path = relative + "\\" + entry.name;
     if (entry.kind == platform::EntryKind::kFile)
-      kept.push_back(ShownPath(path));
+      kept.push_back(platform::DisplayPath(path));
     else if (entry.kind == platform::EntryKind::kFolder && depth < kMaxDepth)
       ListKept(disk, folder + "\\" + entry.name, path, depth + 1, kept);
   }
 }
 
 }  // namespace
-
-std::string ShownPath(std::string relative) {
-#ifndef _WIN32
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-#endif
-  return relative;
-}
 
 LiveProfile LookAtLiveProfile(platform::Disk& disk,
                               const BackedUpProfile& profile) {

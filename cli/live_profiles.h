@@ -27,11 +27,6 @@ struct LiveProfile {
   bool damagedCopy = false;
 };
 
-// A path relative to the game or work folder ("objects_dp\bunker.dp") as
-// the system writes it: "/" between its names on POSIX, so that it can be
-// joined to the game folder in a shell; as it is on Windows.
-std::string ShownPath(std::string relative);
-
 // Reads the live profile and its backup copy; writes nothing.
 LiveProfile LookAtLiveProfile(platform::Disk& disk,
                               const BackedUpProfile& profile);

@@ -12,6 +12,7 @@
 #include "cli/live_profiles.h"
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "platform/display_path.h"
 #include "profiles/backup_tree.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
@@ -86,7 +87,7 @@ int RunPreview(Install& install, ProfileMode mode, bool json) {
                              LiveState::kChanged;
         if (json) {
           JsonObject line;
-          line.String("path", ShownPath(profile.GamePath()))
+          line.String("path", platform::DisplayPath(profile.GamePath()))
               .String("unit_type", decision.entryName)
               .Int("side", decision.side)
               .String("side_from", SourceKey(decision.source))
@@ -94,7 +95,8 @@ int RunPreview(Install& install, ProfileMode mode, bool json) {
               .Bool("changed", changed);
           jsonProfiles.push_back(line.text());
         } else {
-          std::printf("%s\t%s%s%s\n", ShownPath(profile.GamePath()).c_str(),
+          std::printf("%s\t%s%s%s\n",
+                      platform::DisplayPath(profile.GamePath()).c_str(),
                       Reason(decision).c_str(), changed ? "\t" : "",
                       changed ? kChangedMark : "");
         }

@@ -205,8 +205,8 @@ Findings Find(Install& install, const std::string& stateFile) {
           where.resize(where.find_last_of('\\'));
           if (!folder->firstTwin().empty())
             findings.caseTwins.push_back(
-                ShownPath(where + "\\" + folder->firstTwin()) + " and " +
-                folder->secondTwin());
+                platform::DisplayPath(where + "\\" + folder->firstTwin()) +
+                " and " + folder->secondTwin());
         }
         if (!profile.shipFolder.empty() && leftOut.count(profile.shipFolder))
           return true;
@@ -214,11 +214,11 @@ Findings Find(Install& install, const std::string& stateFile) {
         if (RecordedAsStripped(install, stateFile, profile.fileName) &&
             recordedNames.insert(name).second)
           findings.recorded.push_back(profile.fileName);
-        const std::string path = ShownPath(profile.GamePath());
+        const std::string path = platform::DisplayPath(profile.GamePath());
         const LiveProfile live = LookAtLiveProfile(install.disk, profile);
         if (live.damagedCopy)
           findings.damaged.push_back(
-              ShownPath("backups\\" + profile.GamePath()));
+              platform::DisplayPath("backups\\" + profile.GamePath()));
         switch (live.state) {
           case LiveState::kAsBackedUp:
             findings.asBackedUp.push_back(path);
