@@ -4,6 +4,7 @@
 
 #include "install/layout.h"
 #include "platform/name_matching.h"
+#include "profiles/listing_snapshot.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -15,14 +16,15 @@ bool EndsWithFolded(const std::string& folded, std::string_view end) {
 
 }  // namespace
 
-CompanionFiles::CompanionFiles(platform::Disk& disk,
-                               const std::string& folder) {
+CompanionFiles::CompanionFiles(platform::Disk& disk, const std::string& folder,
+                               const ListingSnapshot* listings) {
   // A pattern too long for a path lists nothing; no companion in that
   // folder fits a path either, and the caller stops at the first one.
   // "*.*dp" takes the profiles and their companions in one listing.
   const std::string pattern = folder + "\\*.*dp";
   if (pattern.size() >= kMaxPath) return;
-  const std::vector<platform::Entry> entries = disk.List(pattern);
+  const std::vector<platform::Entry> entries =
+      ListFolder(disk, listings, pattern);
   // In the listing's order names equal but for letter case are neighbours.
   std::string previousProfile;
   const std::string* previousName = nullptr;

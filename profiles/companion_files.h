@@ -13,11 +13,14 @@
 #include "platform/disk.h"
 #include "platform/status.h"
 
+class ListingSnapshot;
+
 class CompanionFiles {
  public:
   // Lists the ".cdp" and ".dp" files of `folder` (a game folder path, "\"
-  // separated).
-  CompanionFiles(platform::Disk& disk, const std::string& folder);
+  // separated), or takes the listing `listings` kept.
+  CompanionFiles(platform::Disk& disk, const std::string& folder,
+                 const ListingSnapshot* listings = nullptr);
 
   // Whether the listing held `companion` (a bare file name), ignoring case
   // as Windows does.

@@ -13,6 +13,7 @@
 #include "install/layout.h"
 #include "platform/display_path.h"
 #include "platform/name_matching.h"
+#include "profiles/listing_snapshot.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -88,8 +89,8 @@ class NameList {
 
 class LinkCheck {
  public:
-  LinkCheck(Install& install, const char* caption)
-      : install_(install), caption_(caption) {}
+  LinkCheck(Install& install, const char* caption, ListingSnapshot& listings)
+      : install_(install), caption_(caption), listings_(listings) {}
 
   Status Run() {
     if (Status s = Whole(install_.workDir, work_); !s.ok()) return s;
@@ -191,7 +192,7 @@ class LinkCheck {
   // The names without a dot listed in `folder` that are no files: folders,
   // and links that lead nowhere; "." and ".." left out.
   std::vector<Entry> Folders(const std::string& folder) {
-    std::vector<Entry> entries = install_.disk.List(folder + "\\*.");
+    std::vector<Entry> entries = listings_.Read(folder + "\\*.");
     std::erase_if(entries, [](const Entry& entry) {
       return entry.name == "." || entry.name == ".." ||
              entry.kind == EntryKind::kFile;
@@ -209,11 +210,16 @@ class LinkCheck {
   // links: only those are followed.
   Status Profiles(const std::string& folder, const std::string& real,
                   const std::string& backup) {
-    const std::vector<Entry> live = install_.disk.List(folder + "\\*.dp");
+    // The profiles among the names ending in "dp" after a dot: the swap
+    // lists the folder so for the companions (".cdp") as it comes to it.
+    std::vector<Entry> live = listings_.Read(folder + "\\*.*dp");
+    std::erase_if(live, [](const Entry& entry) {
+      return !platform::WildcardMatch("*.dp", entry.name);
+    });
     NameList written(live);
     for (const Entry& entry : live)
       if (entry.kind == EntryKind::kFile) written.Take(entry);
-    for (const Entry& entry : install_.disk.List(backup + "\\*.dp")) {
+    for (const Entry& entry : listings_.Read(backup + "\\*.dp")) {
       if (entry.link) {
         const std::string path = backup + "\\" + entry.name;
         std::string leads;
@@ -305,6 +311,7 @@ class LinkCheck {
 
   Install& install_;
   const char* caption_;
+  ListingSnapshot& listings_;
   std::string work_, game_;
   // Where each live profile leads, and the path that leads there.
   std::map<std::string, Profile> profiles_;
@@ -312,6 +319,9 @@ class LinkCheck {
 
 }  // namespace
 
-Status CheckWhereWritesLead(Install& install, const char* caption) {
-  return LinkCheck(install, caption).Run();
+Status CheckWhereWritesLead(Install& install, const char* caption,
+                            ListingSnapshot* listings) {
+  if (listings) return LinkCheck(install, caption, *listings).Run();
+  ListingSnapshot own(install.disk);
+  return LinkCheck(install, caption, own).Run();
 }

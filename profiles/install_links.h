@@ -5,6 +5,8 @@
 #include "install/install.h"
 #include "platform/status.h"
 
+class ListingSnapshot;
+
 // Stops a run, under `caption`, before it writes, when a symbolic link (or
 // a chain of them) among what tolvex writes would take a write elsewhere:
 // - a game folder or live profile that leads outside the game folder (to a
@@ -17,4 +19,6 @@
 // A link that stays inside the game folder is written through. The folders'
 // listings tell which names are links: only those are followed, with the
 // places of the work folder and the game's two folders of profiles.
-platform::Status CheckWhereWritesLead(Install& install, const char* caption);
+// `listings`, when given, keeps the listings read, for the run's walk.
+platform::Status CheckWhereWritesLead(Install& install, const char* caption,
+                                      ListingSnapshot* listings = nullptr);

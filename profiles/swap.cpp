@@ -28,6 +28,7 @@
 #include "profiles/companion_files.h"
 #include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
+#include "profiles/listing_snapshot.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/swap_plan.h"
@@ -247,7 +248,10 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
     return Fail(platform::FailureKind::kNotFound,
                 "Invalid backup of DP's, INI file not found");
 
-  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
+  // The walk below takes each live folder's listing the check read.
+  ListingSnapshot listings(install.disk);
+  if (Status s = CheckWhereWritesLead(install, kCaption, &listings); !s.ok())
+    return s;
   const WritingMark mark(install);
   // Outlives the batch, whose commit may call back into it.
   Run run{install, mode, changed, report, {}, {}, KeptProfiles(install),
@@ -297,7 +301,7 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
   Status failure;
   const BackupTreeVisitor putBack{
       [&](const std::string& liveFolder) {
-        companions.emplace(install.disk, liveFolder);
+        companions.emplace(install.disk, liveFolder, &listings);
         twinsChecked = false;
       },
       [&](const BackedUpProfile& profile) {

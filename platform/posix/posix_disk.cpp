@@ -483,9 +483,12 @@ std::vector<Entry> PosixDisk::List(std::string_view pattern) {
 
 bool PosixDisk::Exists(std::string_view path) {
   if (StagedAt(path)) return true;
+  // As spelled first, the usual case: one look; the letter case is
+  // resolved only when that finds nothing.
+  struct stat st;
+  if (::lstat(WithSlashes(path).c_str(), &st) == 0) return true;
   bool found = true;
   const std::string resolved = Resolve(path, &found);
-  struct stat st;
   return found && ::lstat(resolved.c_str(), &st) == 0;
 }
 
