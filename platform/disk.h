@@ -232,6 +232,14 @@ class Disk {
   // rather than the file failing to open.
   virtual Status Lock(std::string_view path, LockMode mode, LockWait wait,
                       std::unique_ptr<HeldLock>& held) = 0;
+
+  // The files the caller is about to Read, in the order it will: a disk
+  // may read them ahead, on a thread of its own, and hand each over when
+  // its Read comes. A hint that changes no result: a Read of a file that
+  // changed on the disk's own writes since is read anew, and one the
+  // caller reads out of order, or not at all, costs nothing but the read
+  // ahead. Each call replaces the last.
+  virtual void WillRead(std::vector<std::string> paths) { (void)paths; }
 };
 
 // Files staged ahead (see Disk::StageAhead) for the lifetime of a scope.

@@ -2,10 +2,12 @@
 // a tree that cannot be walked; showing them is the caller's business.
 #include "profiles/backup_tree.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
+#include "profiles/listing_snapshot.h"
 #include "profiles/operation_support.h"
 
 namespace {
@@ -152,4 +154,27 @@ std::vector<std::string> ShipFoldersGone(Install& install) {
       gone.push_back(entry.name);
   }
   return gone;
+}
+
+std::vector<std::string> FilesTheWalkReads(
+    Install& install, const ListingSnapshot& listings,
+    const std::vector<std::string>& leftOut) {
+  std::vector<std::string> files;
+  auto add = [&](const std::string& backup, const std::string& live) {
+    for (const Entry& entry :
+         ProfileEntries(listings.List(backup + "\\*.dp"))) {
+      files.push_back(backup + "\\" + entry.name);
+      files.push_back(live + "\\" + entry.name);
+    }
+  };
+  add(install.Place(kBackupObjectsDir), install.Place(kGameObjectsDir));
+  if (install.edition == kEditionCfs) return files;
+  const std::string backupShips = install.Place(kBackupShipsDir);
+  for (const Entry& ship : listings.List(backupShips + "\\*.")) {
+    if (ship.name == "." || ship.name == ".." ||
+        std::find(leftOut.begin(), leftOut.end(), ship.name) != leftOut.end())
+      continue;
+    add(backupShips + "\\" + ship.name, LiveShipFolder(install, ship.name));
+  }
+  return files;
 }

@@ -10,6 +10,8 @@
 #include "install/install.h"
 #include "platform/status.h"
 
+class ListingSnapshot;
+
 struct BackedUpProfile {
   std::string fileName;    // as the backup enumeration delivered it
   std::string shipFolder;  // empty for an object profile
@@ -46,3 +48,11 @@ WalkEnd WalkBackupTree(Install& install, const BackupTreeVisitor& visitor,
 // ship removed from the game), in the backup tree's order: swap and restore
 // leave them out, a re-backup forgets them. None for CFS.
 std::vector<std::string> ShipFoldersGone(Install& install);
+
+// The files a walk reads, in its order, each backup copy before its live
+// profile, from the listings `listings` kept of the backup tree: for the
+// disk to read ahead (see Disk::WillRead). The ship folders `leftOut` are
+// passed over.
+std::vector<std::string> FilesTheWalkReads(
+    Install& install, const ListingSnapshot& listings,
+    const std::vector<std::string>& leftOut);

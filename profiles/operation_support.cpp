@@ -38,7 +38,11 @@ platform::Status FileFailure(const char* caption, const char* action,
 
 std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
                                             std::string_view pattern) {
-  std::vector<platform::Entry> entries = disk.List(pattern);
+  return ProfileEntries(disk.List(pattern));
+}
+
+std::vector<platform::Entry> ProfileEntries(
+    std::vector<platform::Entry> entries) {
   std::erase_if(entries, [](const platform::Entry& entry) {
     return entry.kind != platform::EntryKind::kFile;
   });

@@ -36,6 +36,9 @@ platform::Status FileFailure(const char* caption, const char* action,
 // guns is.
 std::vector<platform::Entry> ProfileEntries(platform::Disk& disk,
                                             std::string_view pattern);
+// The same of a listing already read.
+std::vector<platform::Entry> ProfileEntries(
+    std::vector<platform::Entry> entries);
 
 // Commits `batch`: what the run staged goes in place, durably. A failure
 // names the file that could not be written, under `caption`.

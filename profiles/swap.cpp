@@ -294,6 +294,8 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
   // live folder that holds letter-case twins stops the run before its
   // first profile.
   report.leftOutShips = ShipFoldersGone(install);
+  install.disk.WillRead(
+      FilesTheWalkReads(install, listings, report.leftOutShips));
   const std::set<std::string> leftOut(report.leftOutShips.begin(),
                                       report.leftOutShips.end());
   std::optional<CompanionFiles> companions;
@@ -320,6 +322,7 @@ Status PutBackAll(Install& install, ProfileMode mode, SwapReport& report,
         return failure.ok();
       }};
   WalkBackupTree(install, putBack, failure);
+  install.disk.WillRead({});
   if (run.abandon) {
     // Nothing staged goes in place: the state file, the kept copies and
     // the profiles stay as they were.

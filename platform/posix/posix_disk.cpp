@@ -201,7 +201,16 @@ std::string NewFileKey(const std::string& target) {
 
 }  // namespace
 
-PosixDisk::PosixDisk() : process_(std::to_string(::getpid())) {}
+PosixDisk::PosixDisk()
+    : readAhead_(
+          [](const std::string& path, std::string& bytes, struct stat& st) {
+            // As a Read finds a file where it is spelled and no link; any other
+            // is left to the Read itself.
+            const int fd = ::open(
+                path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+            return fd >= 0 && ReadOpened(fd, bytes, &st).ok();
+          }),
+      process_(std::to_string(::getpid())) {}
 
 PosixDisk::~PosixDisk() { AbandonBatch(); }
 
@@ -297,8 +306,23 @@ Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // its removal, used before, kept ext4 from writing the new file out at
   // the rename; now its bytes are durable before, so there is nothing left
   // to write, and an exchange would only cost one more call per file.
-  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0)
-    return Fail(errno);
+  readAhead_.Stop();
+  // On a file system made durable whole, the file replaced is held open
+  // across the rename and freed by its close on the closing thread.
+  // Elsewhere the rename frees it: a FUSE file system may keep a file
+  // renamed over while open, under a hidden name of its own.
+  int replaced = -1;
+  const auto method = barrierMethods_.find(file.fileSystem);
+  if (method != barrierMethods_.end() &&
+      method->second == BarrierMethod::kWholeFileSystem)
+    replaced = ::open(file.target.c_str(),
+                      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    const int error = errno;
+    if (replaced >= 0) ::close(replaced);
+    return Fail(error);
+  }
+  if (replaced >= 0) closing_.Close(replaced);
   return Status();
 }
 
@@ -504,9 +528,27 @@ bool PosixDisk::CanRead(std::string_view path) {
   return regular;
 }
 
+void PosixDisk::WillRead(std::vector<std::string> paths) {
+  for (std::string& path : paths) path = WithSlashes(path);
+  readAhead_.Start(std::move(paths));
+}
+
 Status PosixDisk::Read(std::string_view path, std::string& bytes,
                        FileStamp* stamp) {
   lastRead_.valid = false;
+  if (!StagedAt(path)) {
+    std::string spelled = WithSlashes(path);
+    struct stat st;
+    if (readAhead_.Take(spelled, bytes, st)) {
+      if (stamp) *stamp = StampOf(st);
+      lastRead_.spelled.assign(path);
+      lastRead_.resolved = std::move(spelled);
+      lastRead_.st = st;
+      lastRead_.noLink = true;
+      lastRead_.valid = true;
+      return Status();
+    }
+  }
   std::string resolved;
   bool noLink = false;
   const int fd = OpenForReading(path, resolved, &noLink);
@@ -605,6 +647,7 @@ Status PosixDisk::Copy(std::string_view source, std::string_view destination,
 
 Status PosixDisk::Remove(std::string_view path) {
   lastRead_.valid = false;
+  readAhead_.Stop();
   const std::string resolved = Resolve(path);
   // Files only, as on Windows: a folder is never removed by this call.
   if (::unlink(resolved.c_str()) == 0) return Status();
@@ -713,7 +756,9 @@ Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
 // After the renames: the renames durable.
 Status PosixDisk::MakeRenamesDurable(std::span<StagedFile* const> files) {
   std::size_t failed = 0;
-  return Barrier(files, true, failed);
+  Status durable = Barrier(files, true, failed);
+  closing_.Finish();
+  return durable;
 }
 
 void PosixDisk::RemoveTemporary(const StagedFile& file) noexcept {

@@ -17,7 +17,9 @@
 
 #include "platform/barrier_method.h"
 #include "platform/batching_disk.h"
+#include "platform/posix/closing_thread.h"
 #include "platform/posix/folder_listings.h"
+#include "platform/posix/read_ahead.h"
 
 namespace platform {
 
@@ -46,6 +48,7 @@ class PosixDisk : public BatchingDisk {
   // In posix_lock.cpp.
   Status Lock(std::string_view path, LockMode mode, LockWait wait,
               std::unique_ptr<HeldLock>& held) override;
+  void WillRead(std::vector<std::string> paths) override;
 
   // How many barriers (syncfs) and single-file or folder flushes
   // (fdatasync, fsync) this disk
@@ -96,6 +99,10 @@ class PosixDisk : public BatchingDisk {
   } lastRead_;
 
   posix::FolderListings listings_;
+  // Forgotten as soon as this disk puts a file in place or removes one.
+  posix::ReadAhead readAhead_;
+  // Closes the files a commit renamed over (see MoveIntoPlace).
+  posix::ClosingThreads closing_;
   const std::string process_;  // this process's id, for temporary names
   std::atomic<unsigned> nextTemporary_{0};
   std::size_t flushCalls_ = 0;

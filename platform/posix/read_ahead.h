@@ -1,0 +1,73 @@
+// Files read on a thread of their own, ahead of the reader, in the order it
+// will ask for them: while the reader works on one file, the next ones are
+// being read. A run that reads thousands of small profiles spends most of
+// its time in the system's open, read and close; the second core takes them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::posix {
+
+class ReadAhead {
+ public:
+  // Reads one regular file whole, as spelled and not through a link; false
+  // when it cannot (the reader then reads it itself, and fails as it would
+  // have).
+  using ReadFile = std::function<bool(const std::string& path,
+                                      std::string& bytes, struct stat& st)>;
+
+  explicit ReadAhead(ReadFile read) : read_(std::move(read)) {}
+  ~ReadAhead() { Stop(); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Begins reading `paths` ("/" separators), in order, in place of what was
+  // being read ahead.
+  void Start(std::vector<std::string> paths);
+  // Forgets everything read ahead: for when the files may have changed.
+  void Stop();
+  // The file `path` when it is read ahead and not yet taken, waiting for
+  // it while the thread reads it: true with its bytes and what fstat said
+  // of it. The files listed before it and not taken are forgotten. False
+  // when `path` is not one to come, could not be read ahead, or the thread
+  // has not come to it yet: the caller then reads it itself, and the
+  // thread goes on with the files after it.
+  bool Take(const std::string& path, std::string& bytes, struct stat& st);
+
+ private:
+  struct File {
+    std::size_t index = 0;  // in paths_
+    bool read = false;
+    std::string bytes;
+    struct stat st {};
+  };
+  void Run();
+
+  // At most so many files, and about so many bytes, read and not yet taken.
+  static constexpr std::size_t kMaxFiles = 64;
+  static constexpr std::size_t kMaxBytes = std::size_t{2} << 20;
+
+  const ReadFile read_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> paths_;
+  std::unordered_map<std::string, std::size_t> index_;
+  std::deque<File> ready_;  // files read and not taken, in order
+  std::size_t taken_ = 0;   // the first path not yet taken or forgotten
+  std::size_t next_ = 0;    // the first path the thread has not begun
+  std::size_t heldBytes_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace platform::posix
