@@ -307,6 +307,69 @@ TEST(PosixDiskTest, ProfilesChangedBehindOurBackAreReadAfresh) {
             std::vector<std::string>{"tolvex.ini"});
 }
 
+// Files read ahead (WillRead) come out of Read as the disk holds them: in
+// the order given, out of it, skipped, read twice, staged in a batch, or
+// replaced or removed by the disk itself since the list was given.
+TEST(PosixDiskTest, FilesReadAheadAreTheFilesAsTheyStand) {
+  ScratchFolder scratch;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "objects_dp/p" + std::to_string(i) + ".dp";
+    scratch.Write(name, "bytes of " + name);
+    paths.push_back(scratch.DiskPath(name));
+  }
+  fs::create_directory(scratch.path() / "objects_dp" / "f.dp");
+  paths.insert(paths.begin() + 3, scratch.DiskPath("objects_dp/f.dp"));
+  paths.insert(paths.begin() + 4, scratch.DiskPath("objects_dp/gone.dp"));
+  auto expected = [&](int i) {
+    return "bytes of objects_dp/p" + std::to_string(i) + ".dp";
+  };
+  platform::PosixDisk disk;
+  disk.WillRead(paths);
+  std::string bytes;
+  platform::FileStamp stamp;
+  ASSERT_TRUE(
+      disk.Read(scratch.DiskPath("objects_dp/p0.dp"), bytes, &stamp).ok());
+  EXPECT_EQ(bytes, expected(0));
+  struct stat st;
+  ASSERT_EQ(::stat((scratch.path() / "objects_dp" / "p0.dp").c_str(), &st), 0);
+  EXPECT_EQ(stamp.inode, st.st_ino);
+  EXPECT_EQ(stamp.size, static_cast<std::uint64_t>(st.st_size));
+  // A folder and a missing file fail as they would unlisted.
+  EXPECT_FALSE(disk.Read(scratch.DiskPath("objects_dp/f.dp"), bytes).ok());
+  EXPECT_EQ(disk.Read(scratch.DiskPath("objects_dp/gone.dp"), bytes).kind(),
+            FailureKind::kNotFound);
+  // Ahead of the list, back to a file passed over, and one read twice.
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p150.dp"), bytes).ok());
+  EXPECT_EQ(bytes, expected(150));
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p5.dp"), bytes).ok());
+  EXPECT_EQ(bytes, expected(5));
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p150.dp"), bytes).ok());
+  EXPECT_EQ(bytes, expected(150));
+  // Staged in a batch: the staged bytes.
+  disk.BeginBatch();
+  ASSERT_TRUE(
+      disk.Replace(scratch.DiskPath("objects_dp/p151.dp"), "staged").ok());
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p151.dp"), bytes).ok());
+  EXPECT_EQ(bytes, "staged");
+  ASSERT_TRUE(disk.CommitBatch(nullptr).ok());
+  // Replaced and removed by the disk after the list was given.
+  disk.WillRead(paths);
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p0.dp"), bytes).ok());
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/p1.dp"), "new").ok());
+  ASSERT_TRUE(disk.Remove(scratch.DiskPath("objects_dp/p2.dp")).ok());
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p1.dp"), bytes).ok());
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(disk.Read(scratch.DiskPath("objects_dp/p2.dp"), bytes).kind(),
+            FailureKind::kNotFound);
+  ASSERT_TRUE(disk.Read(scratch.DiskPath("objects_dp/p151.dp"), bytes).ok());
+  EXPECT_EQ(bytes, "staged");
+  for (int i = 152; i < 200; ++i) {
+    ASSERT_TRUE(disk.Read(paths[static_cast<std::size_t>(i + 2)], bytes).ok());
+    EXPECT_EQ(bytes, expected(i));
+  }
+}
+
 TEST(PosixDiskTest, TheSystemDiskIsThePosixOne) {
   auto disk = platform::NewSystemDisk();
   ASSERT_NE(dynamic_cast<platform::PosixDisk*>(disk.get()), nullptr);
