@@ -62,11 +62,30 @@ class Device:
         return os.stat('/').st_dev
 
 
+UNFINISHED = re.compile(r'^(?:\[pid\s+)?(\d+)\]?\s+(\w+\(.*) <unfinished \.\.\.>$')
+RESUMED = re.compile(r'^(?:\[pid\s+)?(\d+)\]?\s+<\.\.\. \w+ resumed>(.*)$')
+
+
 def parse(lines):
-    """The calls in order: (name, args text, result)."""
+    """The calls in order: (name, args text, result). A call another
+    thread's call interrupted in the log ("<unfinished ...>", then
+    "<... resumed>") is joined again, in its place when it ended: one
+    thread's calls keep their order."""
     calls = []
+    pending = {}  # thread -> the first part of its unfinished call
     for line in lines:
-        m = LINE.match(line.rstrip('\n'))
+        line = line.rstrip('\n')
+        unfinished = UNFINISHED.match(line)
+        if unfinished:
+            pending[unfinished.group(1)] = unfinished.group(2)
+            continue
+        resumed = RESUMED.match(line)
+        if resumed:
+            start = pending.pop(resumed.group(1), None)
+            if start is None:
+                continue
+            line = f'{resumed.group(1)} {start}{resumed.group(2)}'
+        m = LINE.match(line)
         if not m or m.group(4) == '?':
             continue
         calls.append((m.group(2), m.group(3), int(m.group(4))))
@@ -162,13 +181,23 @@ def self_test():
             lines.append('1 fsync(4</g/tolvex>) = 0')
         return lines
 
+    # The last barrier interrupted in the log by another thread's call.
+    split = trace(True, True, False) + [
+        '1 fsync(4</g/tolvex> <unfinished ...>',
+        '2 close(5</g/objects_dp/a.dp>) = 0',
+        '1 <... fsync resumed>) = 0',
+    ]
+    problems, _ = check(split, backup=True, fake_devices=True)
+    failed = 0
+    if problems:
+        print(f'self-test of a split call: found {problems}')
+        failed = 1
     cases = [
         ((True, True, True), []),
         ((False, True, True), ['P1']),
         ((True, False, True), ['P1', 'P2']),
         ((True, True, False), ['the last write']),
     ]
-    failed = 0
     for flags, expected in cases:
         problems, _ = check(trace(*flags), backup=True, fake_devices=True)
         found = sorted({p.split(':')[0] if p.startswith('P') else
