@@ -25,8 +25,7 @@ class FltkMessages final : public Messages {
   explicit FltkMessages(const fltk_ui::FltkDialogView& view) : view_(view) {}
   void Show(const Message& message) override {
     fltk_ui::RunMessageWindow(message.ownerless ? nullptr : view_.window(),
-                              message.text, message.caption,
-                              message.kind != MessageKind::kNotice);
+                              message.text, message.caption, message.kind);
   }
 
  private:

@@ -136,7 +136,7 @@ std::optional<std::filesystem::path> ChooseAnotherWorkFolder() {
 }
 
 void ShowStartError(const std::string& text) {
-  RunMessageWindow(nullptr, text, app_text::kErrorCaption, true);
+  RunMessageWindow(nullptr, text, app_text::kErrorCaption, MessageKind::kError);
 }
 
 StartFolder FindStartFolder(std::span<const char* const> args) {
