@@ -14,6 +14,7 @@
 #include "profiles/backup.h"
 #include "profiles/leftover_cleanup.h"
 #include "profiles/rebackup.h"
+#include "profiles/recorded_mode.h"
 #include "profiles/run_lock.h"
 #include "profiles/swap.h"
 
@@ -87,7 +88,7 @@ void ProfileTool::TellAlreadyStripped(bool ownerless) {
 }
 
 ProfileTool::StartResult ProfileTool::Start(
-    const std::optional<std::string>& workFolder) {
+    const std::optional<std::string>& workFolder, StartCheck check) {
   if (!workFolder || workFolder->empty() || workFolder->size() >= kMaxPath) {
     messages_.Error(app_text::kNoCurrentDirectory, app_text::kErrorCaption);
     return StartResult::kNoWorkFolder;
@@ -116,8 +117,21 @@ ProfileTool::StartResult ProfileTool::Start(
   TellAlreadyStripped(true);
   // A swap, restore or re-backup killed part way may have left some
   // profiles stripped and others not; a backup killed so was just made
-  // again, whole.
-  if (runStoppedPartWay && !lastBackup_.backedUpNow)
+  // again, whole, and a backup made now agrees with the files. A run that
+  // stopped between its last rename and its state file leaves no temporary
+  // file: that shows only in the files, which disagree with the mode
+  // recorded as status reports. Said once, naming the disagreement when
+  // the files were compared and show one.
+  if (lastBackup_.backedUpNow) return StartResult::kStarted;
+  const std::string difference = check == StartCheck::kCompareFiles
+                                     ? FindRecordedModeDifference(*install_)
+                                     : std::string();
+  if (!difference.empty())
+    messages_.Show(
+        {MessageKind::kWarning, "Warning",
+         FormatText(app_text::kProfilesDisagreeFormat, difference.c_str()),
+         true});
+  else if (runStoppedPartWay)
     messages_.Show(
         {MessageKind::kWarning, "Warning", app_text::kRunStoppedPartWay, true});
   return StartResult::kStarted;

@@ -41,7 +41,15 @@ class ProfileTool {
   // run and let it go when they return, so that another run (a host's
   // script) can work on the install while a window stands open. One that
   // finds the install taken shows that and writes nothing.
-  StartResult Start(const std::optional<std::string>& workFolder);
+  //
+  // The windows also compare the live profiles with the mode the state file
+  // records, as status does, and warn when they disagree (kCompareFiles):
+  // a run that stopped between its renames and its state file leaves no
+  // temporary file to sweep. The command line has status for that, and
+  // each of its commands reads no more than the command needs.
+  enum class StartCheck { kLeftovers, kCompareFiles };
+  StartResult Start(const std::optional<std::string>& workFolder,
+                    StartCheck check = StartCheck::kLeftovers);
 
   // Whether Start, Swap, ReBackup and TakeIn wait for another run that
   // holds the install to end (the command line's --wait) rather than fail at

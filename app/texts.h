@@ -58,6 +58,12 @@ inline constexpr const char* kRunStoppedPartWay =
     "The last run of tolvex stopped before it finished, so some profiles "
     "may be stripped and others not.\nChoose Restore DP's and press Swap "
     "(tolvex-cli restore) to put every profile back, or swap again.";
+// At start, caption "Warning", when the live profiles are not what the
+// state file records (status's "Mismatch"); %s says how they differ.
+inline constexpr const char* kProfilesDisagreeFormat =
+    "The last run of tolvex did not finish: %s.\nChoose Restore DP's and "
+    "press Swap (tolvex-cli restore) to put every profile back, or swap "
+    "again.";
 
 // A work folder in the game's own data, refused before anything is written;
 // the folder, then the game's tolvex folder and the game folder.

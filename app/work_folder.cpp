@@ -64,8 +64,29 @@ std::string DataFolderRefusal(const std::string& folder,
 std::string PickWorkFolder(platform::Disk& disk, const std::string& current,
                            const std::optional<std::string>& programFolder) {
   if (!current.empty() && IsGameWorkFolder(disk, current)) return current;
+  if (!current.empty() && IsGameFolder(disk, current))
+    return WorkFolderOf(disk, current);
   if (programFolder && !programFolder->empty() &&
       IsGameWorkFolder(disk, *programFolder))
     return *programFolder;
   return current;
+}
+
+void MakeGameWorkFolder(platform::Disk& disk, const std::string& folder) {
+  if (!disk.Exists(folder) && IsGameFolder(disk, GameFolderOf(folder)))
+    (void)disk.MakeFolder(folder);
+}
+
+std::string StartWorkFolder(platform::Disk& disk, const std::string& folder,
+                            std::string& error) {
+  std::error_code failure;
+  const std::filesystem::path resolved =
+      std::filesystem::canonical(folder, failure);
+  if (failure) {
+    error = "Cannot work in " + folder + "\n" + failure.message();
+    return {};
+  }
+  const std::string work = WorkFolderOf(disk, resolved.string());
+  MakeGameWorkFolder(disk, work);
+  return work;
 }

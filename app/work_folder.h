@@ -34,9 +34,25 @@ std::optional<std::string> GameOfDataFolder(platform::Disk& disk,
 std::string DataFolderRefusal(const std::string& folder,
                               const std::string& game);
 
-// `current` when it is a game's work folder; otherwise `programFolder` when
-// that is one (a shortcut whose "Start in" names another folder, or a start
-// from another folder by the program's full path); otherwise `current`,
-// whose start then says what it could not find.
+// `current` when it is a game's work folder, or its tolvex folder when it
+// is a game folder (a shortcut that starts in the game folder, as -C naming
+// it); otherwise `programFolder` when that is a game's work folder (a
+// shortcut whose "Start in" names another folder, or a start from another
+// folder by the program's full path); otherwise `current`, whose start then
+// says what it could not find.
 std::string PickWorkFolder(platform::Disk& disk, const std::string& current,
                            const std::optional<std::string>& programFolder);
+
+// Makes the work folder `folder` when it is missing and a game folder's
+// (its tolvex folder, before a start that writes). Any other folder is left
+// alone; a failure is the start's to report, as for any work folder it
+// cannot use.
+void MakeGameWorkFolder(platform::Disk& disk, const std::string& folder);
+
+// The work folder of a window started on `folder` (-C DIR, or the game the
+// player chose): `folder` as the system names it, links resolved, as the
+// command line takes -C; a game folder stands for its tolvex folder, made
+// when missing. Empty, with `error` saying why ("Cannot work in <folder>"
+// and the reason on a line of its own), when `folder` cannot be resolved.
+std::string StartWorkFolder(platform::Disk& disk, const std::string& folder,
+                            std::string& error);

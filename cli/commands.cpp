@@ -59,13 +59,6 @@ bool FindWorkFolder(const Invocation& invocation, platform::Disk& disk,
   return true;
 }
 
-// A game folder's "tolvex" folder, made for a command that writes. A
-// failure is the start's to report, as for any work folder it cannot use.
-void MakeGameWorkFolder(platform::Disk& disk, const std::string& folder) {
-  if (!disk.Exists(folder) && IsGameFolder(disk, GameFolderOf(folder)))
-    (void)disk.MakeFolder(folder);
-}
-
 // The commands that only look start as the dialog does up to its edition
 // test, and write nothing.
 int Look(const Invocation& invocation, const std::optional<std::string>& folder,

@@ -14,6 +14,7 @@
 #include "install/layout.h"
 #include "platform/display_path.h"
 #include "profiles/backup_tree.h"
+#include "profiles/live_state.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 #include "profiles/swap_plan.h"

@@ -16,10 +16,10 @@
 #include "install/bounded_format.h"
 #include "install/layout.h"
 #include "platform/display_path.h"
-#include "platform/name_matching.h"
 #include "profiles/backup_tree.h"
 #include "profiles/companion_files.h"
 #include "profiles/operation_support.h"
+#include "profiles/recorded_mode.h"
 
 namespace cli {
 namespace {
@@ -117,74 +117,15 @@ struct Findings {
   std::string mismatch;
 };
 
-// Whether `name` is a key of the state file's "STRIPPED_DPS" section.
-// Keys compare ignoring case, so one key stands for every profile of that
-// name.
-bool RecordedAsStripped(Install& install, const std::string& stateFile,
-                        const std::string& name) {
-  char value[64];
-  return install.profiles.GetPrivateProfileStringA(
-             kStrippedSection, name.c_str(), "", value, sizeof value,
-             stateFile.c_str()) != 0;
-}
-
-// The files disagree with the state file when the profiles stripped now are
-// not those it records: after a swap, by name, as it keeps them (a profile
-// changed or missing since says nothing either way); after a restore, none.
-std::string Mismatch(const Findings& findings,
-                     const std::set<std::string>& strippedNames,
-                     const std::set<std::string>& backedUpNames,
-                     const std::set<std::string>& recordedNames) {
-  const bool swapMode =
-      findings.lastSave == AlliedFriendly || findings.lastSave == AxisFriendly;
-  bool agree = strippedNames.empty();
-  if (swapMode) {
-    agree = true;
-    for (const std::string& name : strippedNames)
-      agree = agree && recordedNames.count(name) != 0;
-    for (const std::string& name : backedUpNames)
-      agree = agree && recordedNames.count(name) == 0;
-  }
-  if (agree) return {};
-
-  const std::string now = Plural(
-      findings.stripped.size(), "profile is stripped", "profiles are stripped");
-  std::string line;
-  if (!swapMode) {
-    line = now + ", but tolvex.ini records " +
-           (findings.lastSave == Restore ? "a restore" : "no swap");
-  } else {
-    const char* side = findings.lastSave == AlliedFriendly ? "Allied" : "Axis";
-    if (recordedNames.empty())
-      line =
-          FormatText("%s, but tolvex.ini records an %s swap that stripped none",
-                     now.c_str(), side);
-    else if (findings.stripped.empty())
-      line = FormatText(
-          "No profile is stripped, but tolvex.ini records an %s swap that "
-          "stripped %zu",
-          side, recordedNames.size());
-    else
-      line =
-          FormatText("%s, not the %zu that tolvex.ini records for its %s swap",
-                     now.c_str(), recordedNames.size(), side);
-  }
-  return line +
-         ": the last swap or restore did not finish. Run tolvex-cli restore.";
-}
-
 Findings Find(Install& install, const std::string& stateFile) {
   Findings findings;
-  findings.lastSave = install.profiles.GetPrivateProfileIntA(
-      kMainSection, kLastSaveKey, 0, stateFile.c_str());
+  RecordedModeCheck check(install, stateFile);
+  findings.lastSave = check.lastSave();
   findings.kept = KeptCopies(install);
   findings.backupComplete = install.disk.CanRead(install.Place(kStateFile));
   if (!findings.backupComplete) return findings;
 
-  std::set<std::string> strippedNames, backedUpNames, recordedNames;
-  findings.leftOutShips = ShipFoldersGone(install);
-  const std::set<std::string> leftOut(findings.leftOutShips.begin(),
-                                      findings.leftOutShips.end());
+  findings.leftOutShips = check.leftOutShips();
   std::optional<CompanionFiles> folder;
   bool folderSeen = true;
   const BackupTreeVisitor look{
@@ -208,25 +149,18 @@ Findings Find(Install& install, const std::string& stateFile) {
                 platform::DisplayPath(where + "\\" + folder->firstTwin()) +
                 " and " + folder->secondTwin());
         }
-        if (!profile.shipFolder.empty() && leftOut.count(profile.shipFolder))
-          return true;
-        const std::string name = platform::FoldedName(profile.fileName);
-        if (RecordedAsStripped(install, stateFile, profile.fileName) &&
-            recordedNames.insert(name).second)
-          findings.recorded.push_back(profile.fileName);
+        if (check.LeftOut(profile)) return true;
+        const LiveProfileLook live = check.Look(profile);
         const std::string path = platform::DisplayPath(profile.GamePath());
-        const LiveProfile live = LookAtLiveProfile(install.disk, profile);
         if (live.damagedCopy)
           findings.damaged.push_back(
               platform::DisplayPath("backups\\" + profile.GamePath()));
         switch (live.state) {
           case LiveState::kAsBackedUp:
             findings.asBackedUp.push_back(path);
-            backedUpNames.insert(name);
             break;
           case LiveState::kStripped:
             findings.stripped.push_back(path);
-            strippedNames.insert(name);
             break;
           case LiveState::kChanged:
             findings.changed.push_back(path);
@@ -244,8 +178,11 @@ Findings Find(Install& install, const std::string& stateFile) {
   platform::Status failure;
   if (WalkBackupTree(install, look, failure) == WalkEnd::kFailed)
     findings.walkFailure = failure.text();
-  findings.mismatch =
-      Mismatch(findings, strippedNames, backedUpNames, recordedNames);
+  findings.recorded = check.recorded();
+  if (std::string difference = check.Difference(); !difference.empty())
+    findings.mismatch =
+        difference +
+        ": the last swap or restore did not finish. Run tolvex-cli restore.";
   return findings;
 }
 

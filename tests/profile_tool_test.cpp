@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,109 @@ TEST_P(ProfileToolTest, TheWindowIsToldWhatTheCommandLineIsTold) {
     shown.messages.clear();
     ProfileTool again(game.disk(), shown);
     ASSERT_EQ(again.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    EXPECT_EQ(shown.Lines(), Lines{});
+  }
+}
+
+// The windows' start compares the live profiles with the mode the state
+// file records, as status does, and warns once, naming the disagreement,
+// at each start until a restore or swap puts it right; files that agree,
+// changed ones among them, show nothing. The command line's start leaves
+// that to status.
+TEST_P(ProfileToolTest, TheWindowsStartWarnsWhenTheFilesDisagreeWithTheMode) {
+  using testing_support::StrippedProfile;
+  const auto warning = [](const std::string& difference) {
+    return "Warning: The last run of tolvex did not finish: " + difference +
+           ".\nChoose Restore DP's and press Swap (tolvex-cli restore) to "
+           "put every profile back, or swap again.";
+  };
+  const auto backedUp = [](TestGame& game, const char* profile) {
+    return game.Read(std::string("tolvex/backups/") + profile);
+  };
+  struct Case {
+    const char* name;
+    std::optional<ProfileMode> swapped;  // after the first start
+    std::function<void(TestGame&)> change;
+    std::string difference;  // empty: nothing shown
+  };
+  const Case cases[] = {
+      {"an Axis swap that finished", AxisFriendly, [](TestGame&) {}, ""},
+      {"a profile put back by hand after an Axis swap", AxisFriendly,
+       [&](TestGame& game) {
+         game.WriteRaw("objects_dp/bunker.dp",
+                       backedUp(game, "objects_dp/bunker.dp"));
+       },
+       "1 profile is stripped, not the 2 that tolvex.ini records for its "
+       "Axis swap"},
+      {"every profile put back after an Axis swap", AxisFriendly,
+       [&](TestGame& game) {
+         for (const char* profile :
+              {"objects_dp/bunker.dp", "ships/kagero/kagero.dp"})
+           game.WriteRaw(profile, backedUp(game, profile));
+       },
+       "No profile is stripped, but tolvex.ini records an Axis swap that "
+       "stripped 2"},
+      {"a stripped profile after the backup", std::nullopt,
+       [&](TestGame& game) {
+         game.WriteRaw(
+             "ships/kagero/kagero.dp",
+             StrippedProfile(backedUp(game, "ships/kagero/kagero.dp")));
+       },
+       "1 profile is stripped, but tolvex.ini records a restore"},
+      {"a swap killed part way with a profile stripped", std::nullopt,
+       [&](TestGame& game) {
+         game.WriteRaw("objects_dp/bunker.dp",
+                       StrippedProfile(backedUp(game, "objects_dp/bunker.dp")));
+         game.Write("objects_dp/~tolvex-7-0.tmp", "half");
+       },
+       "1 profile is stripped, but tolvex.ini records a restore"},
+      {"a mod after an Allied swap", AlliedFriendly,
+       [](TestGame& game) {
+         game.Write("objects_dp/pillbox.dp", InstallFixture::Profile(false));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game(GetParam(), 2);
+    testing_support::WriteKageroInstall(game);
+    testing_support::MessageRecorder shown;
+    {
+      ProfileTool first(game.disk(), shown);
+      ASSERT_EQ(first.Start(game.WorkDir()),
+                ProfileTool::StartResult::kStarted);
+      if (c.swapped) {
+        ASSERT_TRUE(first.Swap(*c.swapped));
+      }
+    }
+    c.change(game);
+    const Lines expected =
+        c.difference.empty() ? Lines{} : Lines{warning(c.difference)};
+    for (int start = 0; start < 2; ++start) {
+      shown.messages.clear();
+      ProfileTool tool(game.disk(), shown);
+      ASSERT_EQ(
+          tool.Start(game.WorkDir(), ProfileTool::StartCheck::kCompareFiles),
+          ProfileTool::StartResult::kStarted);
+      EXPECT_EQ(shown.Lines(), expected) << "start " << start;
+      if (!expected.empty()) {
+        EXPECT_EQ(shown.messages[0].kind, MessageKind::kWarning);
+        EXPECT_EQ(shown.messages[0].caption, "Warning");
+        EXPECT_TRUE(shown.messages[0].ownerless);
+      }
+    }
+    // The command line's start says nothing of it.
+    shown.messages.clear();
+    ProfileTool cli(game.disk(), shown);
+    ASSERT_EQ(cli.Start(game.WorkDir()), ProfileTool::StartResult::kStarted);
+    EXPECT_EQ(shown.Lines(), Lines{});
+    // A restore puts it right.
+    ASSERT_TRUE(cli.Swap(Restore));
+    shown.messages.clear();
+    ProfileTool restored(game.disk(), shown);
+    ASSERT_EQ(
+        restored.Start(game.WorkDir(), ProfileTool::StartCheck::kCompareFiles),
+        ProfileTool::StartResult::kStarted);
     EXPECT_EQ(shown.Lines(), Lines{});
   }
 }

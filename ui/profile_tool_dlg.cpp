@@ -57,7 +57,7 @@ bool CProfileToolDlg::OnInitDialog() {
   view_.SetIcon(icon_, true);
   view_.SetIcon(icon_, false);
 
-  switch (tool_.Start(workFolder_)) {
+  switch (tool_.Start(workFolder_, ProfileTool::StartCheck::kCompareFiles)) {
     case ProfileTool::StartResult::kNoWorkFolder:
     case ProfileTool::StartResult::kNotLocked:
       view_.EndDialog(0);

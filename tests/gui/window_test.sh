@@ -6,7 +6,7 @@
 # from a menu: the folder chooser, the remembered game, a game gone.
 # Screenshots go to the output folder.
 # Usage: window_test.sh TOLVEX_PROGRAM SOURCE_DIR OUTPUT_DIR
-# Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or import).
+# Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, import or convert).
 set -uo pipefail
 
 program=$(realpath "$1")
@@ -17,7 +17,7 @@ main_title='Tolvex for CFS1/CFS2'
 here=$(dirname "$(realpath "$0")")
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-for tool in Xvfb xdotool xwininfo import; do
+for tool in Xvfb xdotool xwininfo import convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -121,6 +121,32 @@ shot() {
   sleep 0.3
   import -window root "$out/$1.png"
   echo "screenshot $out/$1.png"
+}
+# Whether the window $1, captured alone into $out/$2.png, holds the colour
+# $3 (#RRGGBB): the sign of a message box is drawn in plain colours.
+# Warnings are marked with a yellow triangle, errors with a red sign.
+warning_sign='#F5BE14'
+error_sign='#C81E1E'
+window_has_colour() {
+  local colours
+  import -window "$1" "$out/$2.png" 2>/dev/null
+  # Read whole before the search: grep -q stopping early would end convert
+  # with SIGPIPE, a failure under pipefail.
+  colours=$(convert "$out/$2.png" -format %c histogram:info:- 2>/dev/null)
+  grep -qi "$3" <<<"$colours"
+}
+# The message box $1 bears the sign of its kind $2 (warning or error) and
+# not the other's; screenshot $3.
+check_sign() {
+  local want=$warning_sign other=$error_sign
+  [ "$2" = error ] && want=$error_sign other=$warning_sign
+  # A box just shown may not be drawn yet.
+  for _ in 1 2 3 4 5; do
+    window_has_colour "$1" "$3" "$want" && break
+    sleep 0.3
+  done
+  window_has_colour "$1" "$3" "$want" || fail "the $2 box $3 lacks the $2 sign"
+  window_has_colour "$1" "$3" "$other" && fail "the $2 box $3 bears the other sign"
 }
 # Starts the program in the folder $1 with the arguments that follow.
 start() {
@@ -381,6 +407,7 @@ start "$honest/tolvex"
 if warning=$(wait_window Warning); then
   visible "$main_title" && fail "the window is shown before the warning of a run stopped part way"
   shot 17-run-stopped-part-way
+  check_sign "$warning" warning 17-warning-box
   dismiss "$warning" Return
   if main=$(wait_window "$main_title"); then
     quit_with_escape "$main"
@@ -392,11 +419,35 @@ else
 fi
 [ -e "$honest/tolvex/~tolvex-w.tmp" ] && fail "the start left the killed run's mark"
 
+# Profiles that disagree with the mode tolvex.ini records (the empty
+# mission's Axis swap, recorded now as having stripped the bunker, which
+# has its guns), as status reports them: each start warns before the
+# window, until a restore.
+ini="$honest/tolvex/tolvex.ini"
+cp "$ini" "$out/tolvex.ini.before"
+printf 'bunker.dp=1\r\n' >>"$ini"
+start "$honest/tolvex"
+if warning=$(wait_window Warning); then
+  visible "$main_title" && fail "the window is shown before the warning of profiles that disagree with tolvex.ini"
+  shot 17b-profiles-disagree
+  check_sign "$warning" warning 17b-warning-box
+  dismiss "$warning" Return
+  if main=$(wait_window "$main_title"); then
+    quit_with_escape "$main"
+  else
+    fail "the window did not appear after the warning of profiles that disagree"
+  fi
+else
+  fail "no warning of profiles that disagree with tolvex.ini"
+fi
+cp "$out/tolvex.ini.before" "$ini"
+
 # -C naming a data folder of the game: refused, nothing written there.
 start "$out" -C "$honest/ships"
 if error=$(wait_window Error); then
   visible "$main_title" && fail "the window is shown for the game's ships folder"
   shot 18-data-folder-refused
+  check_sign "$error" error 18-error-box
   dismiss "$error" Return
 else
   fail "no message for -C naming the game's ships folder"

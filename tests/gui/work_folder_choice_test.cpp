@@ -3,6 +3,8 @@
 // scripted player, on small folders made in a temporary directory.
 #include "ui/fltk/work_folder_choice.h"
 
+#include "app/start_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -394,6 +394,32 @@ TEST(DialogSwapTest, SwappingSidesLeavesOnlyTheSecondSideStripped) {
   EXPECT_EQ(LastSave(install), AxisFriendly);
 }
 
+// The dialog's start compares the files with the recorded mode: an Allied
+// swap whose stripped profile was put back by hand is warned of before the
+// window, and the last mode is still checked.
+TEST(DialogStartTest, FilesThatDisagreeWithTheLastSwapAreWarnedOfAtStart) {
+  InstallFixture install(1);
+  WriteInstall(install);
+  StartOnce(install);
+  FakeDialogView swap;
+  swap.script = {FakeDialogView::Choose(IDC_ALLIED),
+                 FakeDialogView::Press(ui::kIdOk)};
+  RunDialog(swap, install);
+  ASSERT_TRUE(Stripped(install, "bunker.dp"));
+  install.WriteRaw("objects_dp/bunker.dp",
+                   install.Read("tolvex/backups/objects_dp/bunker.dp"));
+
+  FakeDialogView view;
+  RunDialog(view, install);
+  EXPECT_EQ(view.log,
+            (Log{"Warning: The last run of tolvex did not finish: No profile "
+                 "is stripped, but tolvex.ini records an Allied swap that "
+                 "stripped 1.\nChoose Restore DP's and press Swap (tolvex-cli "
+                 "restore) to put every profile back, or swap again. [none, "
+                 "information]",
+                 Check(IDC_ALLIED), kShow}));
+}
+
 // ---- Take-in ---------------------------------------------------------------
 
 // The menu's take-in: the mod a swap kept goes back into the game and into

@@ -4,8 +4,9 @@
 # through the window, opens the About box by F1 and by the system menu,
 # presses Re-backup, swaps with a mission that lists no units (the warning)
 # and with one whose unit's type nobody names (the id list's hint), and
-# quits with Escape; checks the install after each step and keeps a
-# screenshot of each.
+# quits with Escape; then starts it from another folder, in the game folder
+# itself and with -C naming a game folder. Checks the install after each
+# step and keeps a screenshot of each.
 #   window_test.sh TOLVEX_EXE SAMPLE_INSTALL SCREENSHOT_DIR EMULATOR PREFIX
 # (the emulator is cmake/wine-emulator.sh with its Wine prefix).
 set -euo pipefail
@@ -221,4 +222,43 @@ for _ in $(seq 100); do
 done
 kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
 app=""
+
+# A fresh game without a tolvex folder: tolvex.exe, kept outside the game,
+# started in the folder $1 with the arguments after it, backs up into the
+# game's tolvex folder (made), shows its notice, then the dialog; Escape
+# quits. Screenshot $2.
+first_start_in_tolvex_folder() {
+  local from=$1 shot_name=$2 game=$3
+  shift 3
+  (cd "$from" && exec "${emulator[@]}" "$exe" "$@") >>"$shots/wine.log" 2>&1 &
+  app=$!
+  box=$(find_window FYI)
+  [ -f "$game/tolvex/tolvex.ini" ] ||
+    fail "no state file in the game's tolvex folder ($shot_name)"
+  shot "$shot_name"
+  press "$box" Return
+  gone FYI
+  dialog=$(find_window "Tolvex for CFS1/CFS2")
+  press "$dialog" Escape
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
+  app=""
+}
+
+step "started in the game folder itself: it works in the game's tolvex folder"
+cp -r "$sample" "$scratch/game2"
+rm -rf "$scratch/game2/tolvex"
+first_start_in_tolvex_folder "$scratch/game2" 10-started-in-the-game-folder \
+  "$scratch/game2"
+[ -z "$(find "$scratch/game2" -maxdepth 1 -iname tolvex.ini)" ] ||
+  fail "the start in the game folder wrote its state file into the game folder"
+
+step "-C naming the game folder, from another folder"
+cp -r "$sample" "$scratch/game3"
+rm -rf "$scratch/game3/tolvex"
+first_start_in_tolvex_folder "$scratch" 11-dash-c-game-folder "$scratch/game3" \
+  -C "$(winepath -w "$scratch/game3")"
 echo "PASS (screenshots in $shots)"

@@ -25,8 +25,7 @@ class FltkMessages final : public Messages {
   explicit FltkMessages(const fltk_ui::FltkDialogView& view) : view_(view) {}
   void Show(const Message& message) override {
     fltk_ui::RunMessageWindow(message.ownerless ? nullptr : view_.window(),
-                              message.text, message.caption,
-                              message.kind != MessageKind::kNotice);
+                              message.text, message.caption, message.kind);
   }
 
  private:
@@ -49,23 +48,17 @@ int main(int argc, char** argv) {
   // cancels).
   for (;;) {
     // The work folder as the system names it (links resolved), as the
-    // command line's -C takes it.
-    std::error_code error;
-    std::filesystem::path workFolder =
-        std::filesystem::canonical(folder, error);
-    if (error) {
-      fltk_ui::ShowStartError("Cannot work in " + folder.string() + "\n" +
-                              error.message());
+    // command line's -C takes it. A game folder named (-C) stands for its
+    // tolvex folder, made if need be, as the folder chooser takes it; a
+    // failure to make it is the start's to report.
+    const auto disk = platform::NewSystemDisk();
+    std::string error;
+    const std::filesystem::path workFolder =
+        StartWorkFolder(*disk, folder.string(), error);
+    if (workFolder.empty()) {
+      fltk_ui::ShowStartError(error);
       return 1;
     }
-    const auto disk = platform::NewSystemDisk();
-    // A game folder named (-C) stands for its tolvex folder, made if need
-    // be, as the folder chooser takes it; a failure to make it is the
-    // start's to report.
-    workFolder = WorkFolderOf(*disk, workFolder.string());
-    if (!std::filesystem::exists(workFolder, error) &&
-        IsGameFolder(*disk, workFolder.parent_path().string()))
-      std::filesystem::create_directory(workFolder, error);
 
     fltk_ui::FltkDialogView view;
     view.ShowGameFolder(workFolder.parent_path().string());

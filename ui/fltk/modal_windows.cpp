@@ -21,32 +21,48 @@ constexpr int kIconSize = 32;
 constexpr int kOkWidth = 75;
 constexpr int kOkHeight = 23;
 
-// The round error or information sign of a message box.
+// The sign of a message box, by the message's kind: a red round sign with a
+// cross for an error, a yellow triangle with "!" for a warning, a blue round
+// "i" for a notice, as Windows marks its message boxes.
 class MessageSign : public Fl_Widget {
  public:
-  MessageSign(int x, int y, bool error)
-      : Fl_Widget(x, y, kIconSize, kIconSize), error_(error) {}
+  MessageSign(int x, int y, MessageKind kind)
+      : Fl_Widget(x, y, kIconSize, kIconSize), kind_(kind) {}
 
  protected:
   void draw() override {
-    fl_color(error_ ? fl_rgb_color(200, 30, 30) : fl_rgb_color(40, 100, 200));
-    fl_pie(x(), y(), w(), h(), 0, 360);
-    fl_color(FL_WHITE);
-    int cx = x() + w() / 2;
-    int cy = y() + h() / 2;
-    if (error_) {
-      fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-      fl_line(cx - 7, cy - 7, cx + 7, cy + 7);
-      fl_line(cx - 7, cy + 7, cx + 7, cy - 7);
-      fl_line_style(0);
-    } else {
-      fl_pie(cx - 2, cy - 11, 5, 5, 0, 360);
-      fl_rectf(cx - 2, cy - 3, 5, 14);
+    const int cx = x() + w() / 2;
+    const int cy = y() + h() / 2;
+    switch (kind_) {
+      case MessageKind::kError:
+        fl_color(fl_rgb_color(200, 30, 30));
+        fl_pie(x(), y(), w(), h(), 0, 360);
+        fl_color(FL_WHITE);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+        fl_line(cx - 7, cy - 7, cx + 7, cy + 7);
+        fl_line(cx - 7, cy + 7, cx + 7, cy - 7);
+        fl_line_style(0);
+        break;
+      case MessageKind::kWarning:
+        fl_color(fl_rgb_color(245, 190, 20));
+        fl_polygon(cx, y() + 1, x() + w() - 1, y() + h() - 2, x(),
+                   y() + h() - 2);
+        fl_color(fl_rgb_color(40, 40, 40));
+        fl_rectf(cx - 2, y() + 10, 5, 12);
+        fl_rectf(cx - 2, y() + 24, 5, 4);
+        break;
+      case MessageKind::kNotice:
+        fl_color(fl_rgb_color(40, 100, 200));
+        fl_pie(x(), y(), w(), h(), 0, 360);
+        fl_color(FL_WHITE);
+        fl_pie(cx - 2, cy - 11, 5, 5, 0, 360);
+        fl_rectf(cx - 2, cy - 3, 5, 14);
+        break;
     }
   }
 
  private:
-  bool error_;
+  MessageKind kind_;
 };
 
 // The message, drawn as plain text: no "@" symbols, no "&" shortcuts.
@@ -121,7 +137,7 @@ void RunDialogWindow(Fl_Window& window) {
 }  // namespace
 
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
-                      const std::string& caption, bool error) {
+                      const std::string& caption, MessageKind kind) {
   fl_font(FL_HELVETICA, kMessageFontSize);
   int textWidth = 0;
   int textHeight = 0;
@@ -142,7 +158,7 @@ void RunMessageWindow(Fl_Window* owner, const std::string& text,
   Fl_Group::current(nullptr);
   Fl_Double_Window window(width, height);
   window.copy_label(caption.c_str());
-  new MessageSign(kMargin, kMargin + (bodyHeight - kIconSize) / 2, error);
+  new MessageSign(kMargin, kMargin + (bodyHeight - kIconSize) / 2, kind);
   new MessageText(2 * kMargin + kIconSize,
                   kMargin + (bodyHeight - textHeight) / 2, textWidth,
                   textHeight, text);

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "install/messages.h"
 #include "ui/fltk/template_widgets.h"
 
 namespace fltk_ui {
 
-// A message with one OK button, titled with the caption and marked with an
-// error or information icon. Centred over `owner` when it is on screen,
-// otherwise on the screen. Returns when OK, Enter, Escape or the close box
-// dismisses it.
+// A message with one OK button, titled with the caption and marked with the
+// sign of its kind: error, warning or information. Centred over `owner` when it
+// is on screen, otherwise on the screen. Returns when OK, Enter, Escape or the
+// close box dismisses it.
 void RunMessageWindow(Fl_Window* owner, const std::string& text,
-                      const std::string& caption, bool error);
+                      const std::string& caption, MessageKind kind);
 
 // A folder as the player knows it: below the home folder ($HOME), "~/..."
 // instead of the home folder's path.

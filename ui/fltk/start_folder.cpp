@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/game_finder.h"
+#include "app/start_arguments.h"
 #include "app/texts.h"
 #include "platform/system_disk.h"
 #include "ui/fltk/modal_windows.h"
@@ -136,24 +137,24 @@ std::optional<std::filesystem::path> ChooseAnotherWorkFolder() {
 }
 
 void ShowStartError(const std::string& text) {
-  RunMessageWindow(nullptr, text, app_text::kErrorCaption, true);
+  RunMessageWindow(nullptr, text, app_text::kErrorCaption, MessageKind::kError);
 }
 
 StartFolder FindStartFolder(std::span<const char* const> args) {
-  work_folder::StartArguments parsed = work_folder::ParseStartArguments(args);
+  StartArguments parsed = ParseStartArguments(args);
   if (!parsed.ok) {
     std::fprintf(stderr, "tolvex: %s\n%s", parsed.error.c_str(),
                  work_folder::kUsage);
     return {std::nullopt, 2};
   }
   switch (parsed.action) {
-    case work_folder::StartArguments::Action::kHelp:
+    case StartArguments::Action::kHelp:
       std::fputs(work_folder::kUsage, stdout);
       return {std::nullopt, 0};
-    case work_folder::StartArguments::Action::kVersion:
+    case StartArguments::Action::kVersion:
       std::puts("tolvex " TOLVEX_VERSION);
       return {std::nullopt, 0};
-    case work_folder::StartArguments::Action::kRun:
+    case StartArguments::Action::kRun:
       break;
   }
   // Before any window: without a display there is nothing to show.

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,6 @@ inline constexpr const char* kUsage =
     "Opens the tolvex window on the game whose tolvex folder is DIR. Without\n"
     "-C: on the current folder when it is a game's tolvex folder, otherwise\n"
     "on the game folder chosen at an earlier start, or one it asks for.\n";
-
-// The window's command line: tolvex [-C DIR], --help, --version.
-struct StartArguments {
-  enum class Action { kRun, kHelp, kVersion };
-  bool ok = false;
-  Action action = Action::kRun;
-  std::string directory;  // -C DIR, as given; empty without -C
-  std::string error;      // one line, when not ok
-};
-StartArguments ParseStartArguments(std::span<const char* const> args);
 
 // Whether `folder` holds combatfs.exe or cfs2.exe, any letter case, as the
 // game's start looks for them.
