@@ -4,8 +4,7 @@ const std::vector<platform::Entry>& ListingSnapshot::Read(
     std::string_view pattern) {
   const auto found = kept_.find(pattern);
   if (found != kept_.end()) return found->second;
-  return kept_.emplace(std::string(pattern), disk_.List(pattern))
-      .first->second;
+  return kept_.emplace(std::string(pattern), disk_.List(pattern)).first->second;
 }
 
 std::vector<platform::Entry> ListingSnapshot::List(
