@@ -8,7 +8,7 @@
 # when they are missing.
 #
 #   bench/bench.sh [--small] [--runs N] [--build DIR] [--dir DIR] [--keep]
-#                  [--in-cache] [--check]
+#                  [--in-cache] [--check] [--wine DIR]
 #
 #   --small     a tenth of the default install, for CI (figures are rough)
 #   --runs N    timed runs per command (default 10, 3 with --small)
@@ -23,12 +23,15 @@
 #               write out the whole copy the preparation left behind
 #   --check     exit 1 when a bar is missed (timings vary between machines
 #               and with the load: for a person's run, not for CI)
+#   --wine DIR  also time DIR/cli/tolvex-cli.exe (the mingw preset's build
+#               folder, build-mingw) under Wine, in the prefix DIR/wineprefix,
+#               against xcopy of the same files run under Wine as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib/common.sh
 source tools/lib/common.sh
 
-small=0 runs="" build=build/default dir="" keep=0 check=0 on_disk=1
+small=0 runs="" build=build/default dir="" keep=0 check=0 on_disk=1 wine=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) small=1 ;;
@@ -38,7 +41,8 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --in-cache) on_disk=0 ;;
     --check) check=1 ;;
-    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --wine) wine="$2"; shift ;;
+    -h | --help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -125,6 +129,38 @@ hyperfine --style basic -N --warmup 1 --runs "$runs" \
   -n "swap axis (edited)" -p "$dir/reset backed-edited" \
   "$cli -C $work swap axis"
 
+# ---- Under Wine ------------------------------------------------------------
+# The Windows build run under Wine, against xcopy run under Wine too: each
+# pays Wine's start alike. One wineserver serves every run.
+
+if [ -n "$wine" ]; then
+  exe=$(realpath "$wine/cli/tolvex-cli.exe")
+  [ -f "$exe" ] || { echo "bench.sh: $exe is missing; build the mingw preset first" >&2; exit 1; }
+  prefix="$(realpath "$wine")/wineprefix"
+  emulator=$(realpath cmake/wine-emulator.sh)
+  win() { echo "'Z:${1//\//\\}'"; } # a Unix path as Wine names it, quoted
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$emulator" "$prefix" >"$dir/wine-run"
+  chmod +x "$dir/wine-run"
+  "$dir/wine-run" cmd /c exit 0
+  WINEPREFIX="$prefix" wineserver -p 600
+  xcopy="xcopy /E /I /Q /Y"
+  say "Timing tolvex-cli.exe under Wine ($runs runs each, after one warm-up)"
+  hyperfine --style basic -N --warmup 1 --runs "$runs" \
+    --export-csv "$dir/wine.csv" \
+    -n "wine: xcopy objects_dp ships" -p "$dir/reset copy" \
+    "$dir/wine-run cmd /c $xcopy $(win "$dir/fresh/objects_dp") $(win "$dir/copy/objects_dp") && $xcopy $(win "$dir/fresh/ships") $(win "$dir/copy/ships")" \
+    -n "wine: backup" -p "$dir/reset fresh" \
+    "$dir/wine-run $exe -C $(win "$work") backup" \
+    -n "wine: xcopy backups" -p "$dir/reset copy" \
+    "$dir/wine-run cmd /c $xcopy $(win "$tree") $(win "$dir/copy/backups")" \
+    -n "wine: swap axis" -p "$dir/reset backed" \
+    "$dir/wine-run $exe -C $(win "$work") swap axis" \
+    -n "wine: restore" -p "$dir/reset swapped" \
+    "$dir/wine-run $exe -C $(win "$work") restore"
+  tail -n +2 "$dir/wine.csv" >>"$dir/times.csv"
+  WINEPREFIX="$prefix" wineserver -k || true
+fi
+
 # ---- Peak memory -----------------------------------------------------------
 
 say "Peak resident memory"
@@ -197,6 +233,11 @@ row "swap axis" "cp -r backups && sync -f" 1.0
 row restore "cp -r backups && sync -f" 1.0
 row "swap axis (edited)" "cp -r backups over + aside && sync -f" 1.2
 row backup "cp -r objects_dp ships && sync -f" 1.2
+if [ -n "$wine" ]; then
+  row "wine: swap axis" "wine: xcopy backups" 1.0
+  row "wine: restore" "wine: xcopy backups" 1.0
+  row "wine: backup" "wine: xcopy objects_dp ships" 1.5
+fi
 memory "peak RSS, backup" "$rss_backup"
 memory "peak RSS, swap" "$rss_swap"
 memory "peak RSS, restore" "$rss_restore"
