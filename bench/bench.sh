@@ -141,8 +141,9 @@ if [ -n "$wine" ]; then
   win() { echo "'Z:${1//\//\\}'"; } # a Unix path as Wine names it, quoted
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$emulator" "$prefix" >"$dir/wine-run"
   chmod +x "$dir/wine-run"
+  # Kept running between runs; one already running serves as well.
+  WINEPREFIX="$prefix" wineserver -p 600 2>/dev/null || true
   "$dir/wine-run" cmd /c exit 0
-  WINEPREFIX="$prefix" wineserver -p 600
   xcopy="xcopy /E /I /Q /Y"
   say "Timing tolvex-cli.exe under Wine ($runs runs each, after one warm-up)"
   hyperfine --style basic -N --warmup 1 --runs "$runs" \
