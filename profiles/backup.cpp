@@ -7,8 +7,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "install/bounded_format.h"
 #include "install/layout.h"
@@ -137,16 +135,6 @@ Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
   if (objects.empty())
     return Fail(FailureKind::kNotFound,
                 "Could not locate any original object DP's");
-  // Every one is read, in the listing's order.
-  std::vector<std::string> sources;
-  sources.reserve(objects.size());
-  for (const Entry& entry : objects)
-    sources.push_back(install.Place(kGameObjectsDir) + "\\" + entry.name);
-  install.disk.WillRead(std::move(sources));
-  struct ReadAheadEnds {
-    ~ReadAheadEnds() { disk.WillRead({}); }
-    platform::Disk& disk;
-  } ends{install.disk};
   for (const Entry& entry : objects) {
     const char* name = entry.name.c_str();
     std::string source, copy;
