@@ -210,8 +210,10 @@ row() { # OPERATION BASELINE BAR
     -v a="$(median "$1")" -v b="$(median "$2")" \
     -v ca="$(cpu "$1")" -v cb="$(cpu "$2")" 'BEGIN {
     ratio = a / b
-    printf "%-19s %9.1f ms  %-38s %9.1f ms  %5.2fx  <= %.1fx %-6s  %5.2fx",
-      op, a, name, b, ratio, bar, (ratio <= bar ? "met" : "MISSED"), ca / cb
+    # Under Wine most of the work is the wineserver'"'"'s, which no run counts.
+    cpu = op ~ /^wine:/ ? "    -" : sprintf("%5.2fx", ca / cb)
+    printf "%-19s %9.1f ms  %-38s %9.1f ms  %5.2fx  <= %.1fx %-6s  %s",
+      op, a, name, b, ratio, bar, (ratio <= bar ? "met" : "MISSED"), cpu
   }')
   echo "$line"
   case "$line" in *MISSED*) missed=1 ;; esac
