@@ -28,8 +28,8 @@ StripDecision DecideStrip(platform::ProfileFiles& profiles,
   if (entry.allegiance == -1) {
     int own = -1;
     if (savedCopyBytes) {
-      const platform::IniDocument copy(*savedCopyBytes);
-      auto value = copy.Find(kMiscSection, kAllegianceKey);
+      auto value = platform::IniDocument::FindIn(*savedCopyBytes, kMiscSection,
+                                                 kAllegianceKey);
       if (value) own = platform::ParseProfileInt(*value, -1);
     } else {
       own = profiles.GetPrivateProfileIntA(kMiscSection, kAllegianceKey, -1,

@@ -36,9 +36,21 @@ void ReadAhead::Stop() {
   next_ = 0;
   heldBytes_ = 0;
   stopping_ = false;
+  ended_ = false;
 }
 
-void ReadAhead::Run() {
+void ReadAhead::Run() noexcept {
+  try {
+    ReadAll();
+  } catch (...) {
+    // Out of memory: the reader reads what is left itself.
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  changed_.notify_all();
+}
+
+void ReadAhead::ReadAll() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] {
@@ -79,8 +91,9 @@ bool ReadAhead::Take(const std::string& path, std::string& bytes,
       changed_.notify_all();
     }
     if (!ready_.empty() && ready_.front().index == wanted) break;
-    if (next_ <= wanted) {
-      // Not begun: the caller reads it, the thread the ones after it.
+    if (next_ <= wanted || ended_) {
+      // Not begun, or never to come: the caller reads it, the thread the
+      // ones after it.
       next_ = wanted + 1;
       taken_ = wanted + 1;
       return false;

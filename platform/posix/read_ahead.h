@@ -51,7 +51,8 @@ class ReadAhead {
     std::string bytes;
     struct stat st {};
   };
-  void Run();
+  void Run() noexcept;
+  void ReadAll();
 
   // At most so many files, and about so many bytes, read and not yet taken.
   static constexpr std::size_t kMaxFiles = 64;
@@ -67,6 +68,7 @@ class ReadAhead {
   std::size_t next_ = 0;    // the first path the thread has not begun
   std::size_t heldBytes_ = 0;
   bool stopping_ = false;
+  bool ended_ = false;  // the thread has read its last file, or failed
   std::thread thread_;
 };
 
