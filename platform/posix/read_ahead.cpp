@@ -21,6 +21,8 @@ void ReadAhead::Start(std::vector<std::string> paths) {
 }
 
 void ReadAhead::Stop() {
+  // Called before every rename: nothing to do costs nothing.
+  if (!thread_.joinable() && paths_.empty()) return;
   if (thread_.joinable()) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -30,7 +32,7 @@ void ReadAhead::Stop() {
     thread_.join();
   }
   paths_.clear();
-  index_.clear();
+  index_ = {};
   ready_.clear();
   taken_ = 0;
   next_ = 0;
