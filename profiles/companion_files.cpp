@@ -24,7 +24,7 @@ CompanionFiles::CompanionFiles(platform::Disk& disk, const std::string& folder,
   const std::string pattern = folder + "\\*.*dp";
   if (pattern.size() >= kMaxPath) return;
   const std::vector<platform::Entry> entries =
-      ListFolder(disk, listings, pattern);
+      listings ? listings->List(pattern) : disk.List(pattern);
   // In the listing's order names equal but for letter case are neighbours.
   std::string previousProfile;
   const std::string* previousName = nullptr;

@@ -100,11 +100,7 @@ class LinkCheck {
           kChangedDir, kChangedObjectsDir, kChangedShipsDir}) {
       // In the order given, each folder before what it holds: a name that
       // is no link lies where its folder does, inside the work folder.
-      std::string real;
-      const std::string path = install_.Place(place);
-      if (Status s = Cheap(path, real); !s.ok()) return s;
-      if (!real.empty() && !InsideWork(real))
-        return Refuse(Leads::kOutsideWorkFolder, path, real);
+      if (Status s = StaysInWork(install_.Place(place)); !s.ok()) return s;
     }
     // The game's folders of profiles, each followed once, and in each the
     // names a run may write: the profiles found there, and those the
@@ -127,13 +123,9 @@ class LinkCheck {
     for (const Entry& ship : liveShips)
       if (ship.kind == EntryKind::kFolder) shipFolders.Take(ship);
     for (const Entry& ship : Folders(backupShipsPath)) {
-      const std::string path = backupShipsPath + "\\" + ship.name;
-      std::string real;
-      if (ship.link) {
-        if (Status s = Cheap(path, real); !s.ok()) return s;
-        if (!InsideWork(real))
-          return Refuse(Leads::kOutsideWorkFolder, path, real);
-      }
+      if (ship.link)
+        if (Status s = StaysInWork(backupShipsPath + "\\" + ship.name); !s.ok())
+          return s;
       shipFolders.Add(ship.name);
     }
     for (const Entry& ship : shipFolders.entries) {
@@ -171,6 +163,16 @@ class LinkCheck {
 
   bool InsideWork(const std::string& real) const {
     return real != work_ && Within(work_, real);
+  }
+
+  // A file or folder of the work folder, followed when it is a link, stays
+  // inside the work folder.
+  Status StaysInWork(const std::string& path) {
+    std::string real;
+    if (Status s = Cheap(path, real); !s.ok()) return s;
+    if (!real.empty() && !InsideWork(real))
+      return Refuse(Leads::kOutsideWorkFolder, path, real);
+    return {};
   }
 
   Status InsideGame(const std::string& path, const std::string& real) {
@@ -220,13 +222,9 @@ class LinkCheck {
     for (const Entry& entry : live)
       if (entry.kind == EntryKind::kFile) written.Take(entry);
     for (const Entry& entry : listings_.Read(backup + "\\*.dp")) {
-      if (entry.link) {
-        const std::string path = backup + "\\" + entry.name;
-        std::string leads;
-        if (Status s = Cheap(path, leads); !s.ok()) return s;
-        if (!InsideWork(leads))
-          return Refuse(Leads::kOutsideWorkFolder, path, leads);
-      }
+      if (entry.link)
+        if (Status s = StaysInWork(backup + "\\" + entry.name); !s.ok())
+          return s;
       if (entry.kind != EntryKind::kFile) continue;
       // Backed up: written whatever stands in the game under its name.
       written.Add(entry.name);

@@ -12,9 +12,3 @@ std::vector<platform::Entry> ListingSnapshot::List(
   const auto found = kept_.find(pattern);
   return found != kept_.end() ? found->second : disk_.List(pattern);
 }
-
-std::vector<platform::Entry> ListFolder(platform::Disk& disk,
-                                        const ListingSnapshot* snapshot,
-                                        std::string_view pattern) {
-  return snapshot ? snapshot->List(pattern) : disk.List(pattern);
-}

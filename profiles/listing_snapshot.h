@@ -28,9 +28,3 @@ class ListingSnapshot {
   platform::Disk& disk_;
   std::map<std::string, std::vector<platform::Entry>, std::less<>> kept_;
 };
-
-// `snapshot`'s listing of `pattern` when there is a snapshot, the disk's
-// otherwise.
-std::vector<platform::Entry> ListFolder(platform::Disk& disk,
-                                        const ListingSnapshot* snapshot,
-                                        std::string_view pattern);
