@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -100,21 +101,46 @@ void Insert(std::vector<std::size_t>& slots, std::size_t slot,
   slots.swap(grown);
 }
 
-// The line of `text` that begins at `begin`, ending where its break begins
-// (`lineEnd`); returns where the next line begins. A break is CRLF, LF or a
-// lone CR.
-std::size_t NextLine(std::string_view text, std::size_t begin,
-                     std::size_t& lineEnd) {
-  lineEnd = begin;
-  while (lineEnd < text.size() && !IsBreak(text[lineEnd])) ++lineEnd;
-  std::size_t next = lineEnd;
-  if (next < text.size())
-    next +=
-        text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n'
-            ? 2
-            : 1;
-  return next;
-}
+// The lines of a text in order, each ending where its break begins. A break
+// is CRLF, LF or a lone CR. The next CR and the next LF are found with
+// memchr and kept until the scan passes them, so a pass reads each byte
+// about twice however short or long the lines are.
+class Lines {
+ public:
+  explicit Lines(std::string_view text, std::size_t begin = 0)
+      : text_(text), next_(begin), cr_(Find('\r')), lf_(Find('\n')) {}
+
+  // The next line, [lineBegin, lineEnd); false at the end of the text.
+  bool Next(std::size_t& lineBegin, std::size_t& lineEnd) {
+    if (next_ >= text_.size()) return false;
+    lineBegin = next_;
+    if (cr_ < next_) cr_ = Find('\r');
+    if (lf_ < next_) lf_ = Find('\n');
+    lineEnd = std::min(cr_, lf_);
+    next_ = lineEnd;
+    if (next_ < text_.size())
+      next_ += text_[next_] == '\r' && next_ + 1 < text_.size() &&
+                       text_[next_ + 1] == '\n'
+                   ? 2
+                   : 1;
+    return true;
+  }
+  // Where the line after the last one given begins.
+  std::size_t next() const { return next_; }
+
+ private:
+  std::size_t Find(char c) const {
+    if (next_ >= text_.size()) return text_.size();
+    const void* at = std::memchr(text_.data() + next_, c, text_.size() - next_);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) -
+                                         text_.data())
+              : text_.size();
+  }
+
+  std::string_view text_;
+  std::size_t next_;
+  std::size_t cr_, lf_;  // the next of each at or after next_; size if none
+};
 
 // The name of the header `line` (trimmed, starting with "["), trimmed.
 std::string_view HeaderName(std::string_view line) {
@@ -140,9 +166,22 @@ bool IsWritableLine(std::string_view line) {
   return !HasLineBreak(line) && (start.empty() || start.front() != '[');
 }
 
+// The value of `line` (trimmed, not blank, inside a section) when it is the
+// key `key` (trimmed): comments and lines without "=" are no keys.
+std::optional<std::string_view> ValueIfKey(std::string_view line,
+                                           std::string_view key) {
+  if (line.front() == ';') return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos ||
+      !EqualIgnoringCase(Trim(line.substr(0, equals)), key))
+    return std::nullopt;
+  return Unquote(Trim(line.substr(equals + 1)));
+}
+
 }  // namespace
 
-IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+IniDocument::IniDocument(std::string text, Keys keys)
+    : text_(std::move(text)), keysIndexed_(keys == Keys::kIndexed) {
   Reindex();
 }
 
@@ -154,8 +193,10 @@ void IniDocument::Reindex() {
   // every line up front, where growing would move its index a dozen times;
   // a profile grows faster than it could be counted. Files broken by lone
   // CRs are undercounted, which only costs those moves.
+  // Without a key index the sections' tables grow as they fill, which costs
+  // less than counting.
   std::size_t lines = 0, headers = 0;
-  if (text.size() >= kLargeText) {
+  if (text.size() >= kLargeText && keysIndexed_) {
     lines =
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     headers = std::min(lines, static_cast<std::size_t>(
@@ -167,14 +208,16 @@ void IniDocument::Reindex() {
   sectionSlots_.assign(
       std::max({kMinSlots, sectionSlots_.size(), std::bit_ceil(2 * headers)}),
       0);
-  keySlots_.assign(
-      std::max({kMinSlots, keySlots_.size(), std::bit_ceil(2 * lines)}), 0);
+  if (keysIndexed_)
+    keySlots_.assign(
+        std::max({kMinSlots, keySlots_.size(), std::bit_ceil(2 * lines)}), 0);
+  else
+    keySlots_ = {};
   std::size_t current = kNoSection;  // before any header, or in a repeat
-  std::size_t next = 0;
-  while (next < text.size()) {
-    const std::size_t lineBegin = next;
-    std::size_t lineEnd = lineBegin;
-    next = NextLine(text, lineBegin, lineEnd);
+  Lines scan(text);
+  std::size_t lineBegin = 0, lineEnd = 0;
+  while (scan.Next(lineBegin, lineEnd)) {
+    const std::size_t next = scan.next();
     const std::string_view line =
         Trim(text.substr(lineBegin, lineEnd - lineBegin));
     if (line.empty()) continue;
@@ -199,6 +242,7 @@ void IniDocument::Reindex() {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     section.keysEnd = next;
+    if (!keysIndexed_) continue;
     const std::string_view name = Trim(line.substr(0, equals));
     const std::size_t hash = FoldedHash(name, current + 1);
     const std::size_t slot = KeySlot(current, name, hash);
@@ -251,6 +295,21 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
                                                   std::string_view key) const {
   const Section* found = FindSection(Trim(section));
   if (!found) return std::nullopt;
+  if (!keysIndexed_) {
+    // The section's lines, up to the blank lines before the next header.
+    const std::string_view text = text_;
+    key = Trim(key);
+    // Bounded by the section: the search for a break reads no further.
+    Lines body(text.substr(0, found->contentEnd), found->bodyBegin);
+    std::size_t lineBegin = 0, lineEnd = 0;
+    while (body.Next(lineBegin, lineEnd)) {
+      const std::string_view line =
+          Trim(text.substr(lineBegin, lineEnd - lineBegin));
+      if (line.empty()) continue;
+      if (auto value = ValueIfKey(line, key)) return value;
+    }
+    return std::nullopt;
+  }
   const Key* entry = FindKey(found - sections_.data(), Trim(key));
   if (!entry) return std::nullopt;
   return std::string_view(text_).substr(entry->valueBegin, entry->valueSize);
@@ -262,11 +321,9 @@ std::optional<std::string_view> IniDocument::FindIn(std::string_view text,
   section = Trim(section);
   key = Trim(key);
   bool inSection = false;
-  std::size_t next = 0;
-  while (next < text.size()) {
-    const std::size_t lineBegin = next;
-    std::size_t lineEnd = lineBegin;
-    next = NextLine(text, lineBegin, lineEnd);
+  Lines lines(text);
+  std::size_t lineBegin = 0, lineEnd = 0;
+  while (lines.Next(lineBegin, lineEnd)) {
     const std::string_view line =
         Trim(text.substr(lineBegin, lineEnd - lineBegin));
     if (line.empty()) continue;
@@ -276,12 +333,8 @@ std::optional<std::string_view> IniDocument::FindIn(std::string_view text,
       inSection = EqualIgnoringCase(HeaderName(line), section);
       continue;
     }
-    if (!inSection || line.front() == ';') continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos ||
-        !EqualIgnoringCase(Trim(line.substr(0, equals)), key))
-      continue;
-    return Unquote(Trim(line.substr(equals + 1)));
+    if (!inSection) continue;
+    if (auto value = ValueIfKey(line, key)) return value;
   }
   return std::nullopt;
 }
@@ -336,6 +389,10 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
   key = Trim(key);
   if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
     return false;
+  if (!keysIndexed_) {
+    keysIndexed_ = true;
+    Reindex();
+  }
   std::string keyLine(key);
   keyLine += '=';
   keyLine += value;
@@ -414,7 +471,8 @@ bool IniDocument::ReplaceSection(std::string_view section,
 std::optional<std::string> IniDocument::WithSectionReplaced(
     std::string text, std::string_view section,
     const std::vector<std::string_view>& lines) {
-  IniDocument document(std::move(text));
+  // Only the section's place is wanted: its keys are not indexed.
+  IniDocument document(std::move(text), Keys::kScanned);
   if (!document.Replace(section, lines, false)) return std::nullopt;
   return std::move(document.text_);
 }

@@ -13,7 +13,14 @@ namespace platform {
 
 class IniDocument {
  public:
-  explicit IniDocument(std::string text = {});
+  // How a document finds a key. kIndexed: every key of every section goes
+  // into a hash table as the text is parsed, for a file read key by key and
+  // edited (the state file). kScanned: only the sections go into the table,
+  // and a lookup reads its section's lines, for a large file read once for
+  // a few keys of each section (a mission) or one edited a section at a
+  // time. Both read the same values; a key edit indexes the keys first.
+  enum class Keys { kIndexed, kScanned };
+  explicit IniDocument(std::string text = {}, Keys keys = Keys::kIndexed);
 
   const std::string& text() const { return text_; }
 
@@ -83,6 +90,7 @@ class IniDocument {
                    bool reindex = true);
 
   std::string text_;
+  bool keysIndexed_ = true;
   // The first section of each name and the first key of each name in it,
   // found through hash tables of positions in these vectors (open
   // addressing: a slot holds position + 1, 0 when free).

@@ -67,7 +67,9 @@ class MissionFile {
     std::string bytes;
     platform::Status read = disk.Read(path, bytes);
     if (read.ok()) {
-      document_ = platform::IniDocument(std::move(bytes));
+      // A few keys of each of thousands of sections, read once.
+      document_ = platform::IniDocument(std::move(bytes),
+                                        platform::IniDocument::Keys::kScanned);
       return;
     }
     unreadable_ = read.kind() != platform::FailureKind::kNotFound;

@@ -81,6 +81,9 @@ TEST(IniDocumentTest, FindReadsAsWindowsDoes) {
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.rule);
     EXPECT_EQ(IniDocument(c.text).Find(c.section, c.key), c.expected);
+    EXPECT_EQ(
+        IniDocument(c.text, IniDocument::Keys::kScanned).Find(c.section, c.key),
+        c.expected);
     // The search without a document reads the same.
     EXPECT_EQ(IniDocument::FindIn(c.text, c.section, c.key), c.expected);
   }
@@ -262,6 +265,27 @@ TEST(IniDocumentTest, WritesReadBackInAnyDocument) {
     std::string text;
     for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
     SCOPED_TRACE(testing::PrintToString(text));
+    // A document that scans its sections for keys reads what one that
+    // indexes them does, before and after a section is replaced, and
+    // indexes them for a key edit.
+    IniDocument scanned(text, IniDocument::Keys::kScanned);
+    IniDocument indexed(text);
+    auto expectSameReading = [&] {
+      for (std::string_view section : {"a", "b", "", "A "})
+        for (std::string_view key : {"k", "x", "", "j"})
+          ASSERT_EQ(scanned.Find(section, key), indexed.Find(section, key))
+              << section << " " << key;
+    };
+    expectSameReading();
+    ASSERT_TRUE(scanned.ReplaceSection("b", {"x=5", "k", "=6"}));
+    ASSERT_TRUE(indexed.ReplaceSection("b", {"x=5", "k", "=6"}));
+    ASSERT_EQ(scanned.text(), indexed.text());
+    expectSameReading();
+    ASSERT_TRUE(scanned.SetValue("a", "j", "7"));
+    ASSERT_TRUE(indexed.SetValue("a", "j", "7"));
+    ASSERT_EQ(scanned.text(), indexed.text());
+    expectSameReading();
+
     IniDocument document(text);
     ASSERT_TRUE(document.SetValue("a", "k", "1"));
     ASSERT_TRUE(document.SetValue("b", "j", "2"));
@@ -331,14 +355,17 @@ TEST(IniDocumentTest, ReadsAMissionOfThirtyThousandSections) {
     text += "[Unit." + std::to_string(i) + "]\r\nType=" + std::to_string(i) +
             "\r\n";
   text += "[UNIT.7]\r\nType=x\r\nExtra=1\r\n";
-  IniDocument document(std::move(text));
-  for (int i = 0; i < kSections; ++i)
-    ASSERT_EQ(document.Find("unit." + std::to_string(i), "TYPE"),
-              std::to_string(i));
-  EXPECT_EQ(document.Find("Unit.7", "Extra"), std::nullopt);
-  ASSERT_TRUE(document.SetValue("Unit.29999", "Type", "z"));
-  EXPECT_EQ(document.Find("Unit.29999", "Type"), "z");
-  EXPECT_EQ(document.Find("Unit.29998", "Type"), "29998");
+  for (const auto keys :
+       {IniDocument::Keys::kIndexed, IniDocument::Keys::kScanned}) {
+    IniDocument document(text, keys);
+    for (int i = 0; i < kSections; ++i)
+      ASSERT_EQ(document.Find("unit." + std::to_string(i), "TYPE"),
+                std::to_string(i));
+    EXPECT_EQ(document.Find("Unit.7", "Extra"), std::nullopt);
+    ASSERT_TRUE(document.SetValue("Unit.29999", "Type", "z"));
+    EXPECT_EQ(document.Find("Unit.29999", "Type"), "z");
+    EXPECT_EQ(document.Find("Unit.29998", "Type"), "29998");
+  }
 }
 
 TEST(IniDocumentTest, ReadsMegabyteLines) {
