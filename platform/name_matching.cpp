@@ -5,6 +5,9 @@
 #include "platform/name_matching.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/disk.h"
 
 namespace platform {
 namespace {
@@ -24,6 +27,29 @@ bool NtfsLess(std::string_view a, std::string_view b) {
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
+}
+
+void SortInNtfsOrder(std::vector<Entry>& entries) {
+  // Folded names compare as NtfsLess does: byte by byte as unsigned, then
+  // the shorter first; names that fold alike by their exact bytes.
+  struct Folded {
+    std::string name;
+    std::uint32_t index;
+  };
+  std::vector<Folded> folded;
+  folded.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    folded.push_back(
+        {FoldedName(entries[i].name), static_cast<std::uint32_t>(i)});
+  std::sort(folded.begin(), folded.end(),
+            [&entries](const Folded& a, const Folded& b) {
+              if (const int c = a.name.compare(b.name); c != 0) return c < 0;
+              return entries[a.index].name < entries[b.index].name;
+            });
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const Folded& f : folded) sorted.push_back(std::move(entries[f.index]));
+  entries.swap(sorted);
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

@@ -5,12 +5,19 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+struct Entry;
 
 // NTFS's order of names: ASCII letters folded to upper case, byte by byte;
 // names equal that way by their exact bytes.
 bool NtfsLess(std::string_view a, std::string_view b);
+
+// A folder's entries put in NtfsLess order of their names, each name folded
+// once instead of at every comparison.
+void SortInNtfsOrder(std::vector<Entry>& entries);
 
 // Wildcard match ignoring ASCII case: "*" and "?", and a pattern ending in
 // "." matches names without a dot ("." and ".." included). Unlike

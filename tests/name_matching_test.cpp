@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk.h"
+
 namespace {
 
 TEST(WildcardTest, MatchesAsWindowsDoesWithoutShortNames) {
@@ -50,6 +52,24 @@ TEST(NtfsOrderTest, FoldsLettersToUpperCaseThenComparesBytes) {
   EXPECT_EQ(names,
             (std::vector<std::string>{".", "..", "a.DP", "a.dp", "AAB.dp",
                                       "A_B.dp", "B.dp", "b.dp"}));
+}
+
+TEST(NtfsOrderTest, AFolderSortsAsNamesCompare) {
+  // Ties ignoring case, prefixes, bytes above 0x7F and below the letters.
+  const std::vector<std::string> names = {
+      "b.dp",  "A_B.dp", "AAB.dp", "a.DP",    "B.dp", "..", ".",
+      "a.dp",  "A.dp",   "a",      "\xE9.dp", "Z",    "z",  "[x]",
+      "a.dpx", "~tmp",   "a b",    "\x7F",    "",     "aB", "Ab"};
+  std::vector<platform::Entry> entries;
+  for (const std::string& name : names) entries.push_back({name});
+  platform::SortInNtfsOrder(entries);
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return platform::NtfsLess(a, b);
+  });
+  std::vector<std::string> sorted;
+  for (const platform::Entry& entry : entries) sorted.push_back(entry.name);
+  EXPECT_EQ(sorted, expected);
 }
 
 }  // namespace

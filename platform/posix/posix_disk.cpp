@@ -499,9 +499,7 @@ std::vector<Entry> PosixDisk::List(std::string_view pattern) {
     if (std::strchr(e->d_name, '\\') == nullptr &&
         WildcardMatch(wildcard, e->d_name))
       entries.push_back(MakeEntry(folder, e->d_name, e->d_type));
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return NtfsLess(a.name, b.name);
-  });
+  SortInNtfsOrder(entries);
   return entries;
 }
 

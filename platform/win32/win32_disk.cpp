@@ -426,9 +426,7 @@ std::vector<Entry> Win32Disk::List(std::string_view pattern) {
            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
   } while (::FindNextFileA(find.get(), &found));
   find.Close();
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return NtfsLess(a.name, b.name);
-  });
+  SortInNtfsOrder(entries);
   return entries;
 }
 

@@ -68,9 +68,7 @@ bool IsWildcard(std::string_view name) {
 }
 
 void SortNtfs(std::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return platform::NtfsLess(a.name, b.name);
-  });
+  platform::SortInNtfsOrder(entries);
 }
 
 }  // namespace
