@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -310,6 +312,32 @@ TEST(PosixDiskTest, ProfilesChangedBehindOurBackAreReadAfresh) {
 // Files read ahead (WillRead) come out of Read as the disk holds them: in
 // the order given, out of it, skipped, read twice, staged in a batch, or
 // replaced or removed by the disk itself since the list was given.
+// Reading a profile leaves its access time as it was: a run that read
+// thousands of them would otherwise dirty every one of their inodes.
+TEST(PosixDiskTest, ReadsLeaveAccessTimesAlone) {
+  ScratchFolder scratch;
+  const std::vector<std::string> names = {"objects_dp/a.dp", "objects_dp/b.dp"};
+  const timespec threeDaysAgo{::time(nullptr) - 3 * 24 * 3600, 0};
+  for (const std::string& name : names) {
+    scratch.Write(name, "[GUNS.0]\r\nGUN.0=1\r\n");
+    // An access time older than a day is updated by any read under the
+    // usual relatime mount.
+    const timespec times[2] = {threeDaysAgo, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (scratch.path() / name).c_str(), times, 0),
+              0);
+  }
+  platform::PosixDisk disk;
+  std::string bytes;
+  ASSERT_TRUE(disk.Read(scratch.DiskPath(names[0]), bytes).ok());
+  disk.WillRead({scratch.DiskPath(names[1])});
+  ASSERT_TRUE(disk.Read(scratch.DiskPath(names[1]), bytes).ok());
+  for (const std::string& name : names) {
+    struct stat st;
+    ASSERT_EQ(::stat((scratch.path() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, threeDaysAgo.tv_sec) << name;
+  }
+}
+
 TEST(PosixDiskTest, FilesReadAheadAreTheFilesAsTheyStand) {
   ScratchFolder scratch;
   std::vector<std::string> paths;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -112,6 +113,23 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// open() for reading, leaving the file's access time alone where the
+// system allows it (the owner's files, or root): a read that updates it
+// dirties the file's inode, which the next barrier then writes out, for
+// every profile a run reads. Where O_NOATIME is refused (EPERM: another
+// user's file) the file is opened as usual.
+int OpenToRead(const char* path, int flags) {
+#ifdef O_NOATIME
+  static std::atomic<bool> refused{false};
+  if (!refused.load(std::memory_order_relaxed)) {
+    const int fd = ::open(path, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    refused.store(true, std::memory_order_relaxed);
+  }
+#endif
+  return ::open(path, flags);
+}
+
 // True when the regular file `target`, whose lstat/stat answer is `st`,
 // holds exactly `bytes`: rewriting it would change nothing but its times.
 bool HoldsExactly(const std::string& target, const struct stat& st,
@@ -119,7 +137,7 @@ bool HoldsExactly(const std::string& target, const struct stat& st,
   if (!S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_size) != bytes.size())
     return false;
-  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenToRead(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   // One byte more than expected, so a file that grew meanwhile differs.
   std::string current(bytes.size() + 1, '\0');
@@ -206,7 +224,7 @@ PosixDisk::PosixDisk()
           [](const std::string& path, std::string& bytes, struct stat& st) {
             // As a Read finds a file where it is spelled and no link; any other
             // is left to the Read itself.
-            const int fd = ::open(
+            const int fd = OpenToRead(
                 path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
             return fd >= 0 && ReadOpened(fd, bytes, &st).ok();
           }),
@@ -296,7 +314,8 @@ Status PosixDisk::CanReplace(const StagedFile& file, FileStamp& now) {
 }
 
 Status PosixDisk::ReadTarget(const StagedFile& file, std::string& bytes) {
-  const int fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd =
+      OpenToRead(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(errno);
   return ReadOpened(fd, bytes);
 }
@@ -418,7 +437,7 @@ int PosixDisk::OpenForReading(std::string_view path, std::string& resolved,
   if (asSpelledNoLink) *asSpelledNoLink = false;
   if (const StagedFile* staged = StagedAt(path)) {
     resolved = staged->temporary;
-    return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return OpenToRead(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   resolved = WithSlashes(path);
   // Non-blocking, so that opening a pipe does not wait for a writer; the
@@ -426,14 +445,14 @@ int PosixDisk::OpenForReading(std::string_view path, std::string& resolved,
   // a file opened so is no link, and what fstat says of it is what lstat
   // would, which spares a writer of the same path looking again. A link
   // (ELOOP) is opened through.
-  int fd =
-      ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  int fd = OpenToRead(resolved.c_str(),
+                      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd >= 0) {
     if (asSpelledNoLink) *asSpelledNoLink = true;
     return fd;
   }
   if (errno == ELOOP)
-    fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = OpenToRead(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
   std::string spelled = std::move(resolved);
@@ -442,7 +461,7 @@ int PosixDisk::OpenForReading(std::string_view path, std::string& resolved,
     errno = error;
     return -1;
   }
-  return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return OpenToRead(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // ---- Listing --------------------------------------------------------------
