@@ -15,6 +15,7 @@
 #include "profiles/companion_files.h"
 #include "profiles/install_links.h"
 #include "profiles/leftover_cleanup.h"
+#include "profiles/listing_snapshot.h"
 #include "profiles/operation_support.h"
 #include "profiles/strip_decision.h"
 
@@ -126,12 +127,26 @@ Status BackUpProfile(Install& install, const std::string& source,
   return {};
 }
 
-Status BackUpObjectProfiles(Install& install, StrippedCopies& strippedCopies) {
+// The profiles of the game folder `place`, from the listing of its profiles
+// and companions that the link check kept (the names "*.dp" matches among
+// "*.*dp"'s, in the same order), or from the disk.
+std::vector<Entry> LiveProfiles(Install& install, const char* place,
+                                const ListingSnapshot& listings) {
+  std::vector<Entry> entries = listings.List(install.Place(place) + "\\*.*dp");
+  std::erase_if(entries, [](const Entry& entry) {
+    return !platform::WildcardMatch("*.dp", entry.name);
+  });
+  return ProfileEntries(std::move(entries));
+}
+
+Status BackUpObjectProfiles(Install& install, const ListingSnapshot& listings,
+                            StrippedCopies& strippedCopies) {
   std::string pattern;
   if (Status s = install.Path(pattern, kCaption, kGameObjectsDir, {"*.dp"});
       !s.ok())
     return s;
-  const std::vector<Entry> objects = ProfileEntries(install.disk, pattern);
+  const std::vector<Entry> objects =
+      LiveProfiles(install, kGameObjectsDir, listings);
   if (objects.empty())
     return Fail(FailureKind::kNotFound,
                 "Could not locate any original object DP's");
@@ -222,12 +237,13 @@ Status BackUpShip(Install& install, const char* ship, bool& noProfileSeen,
   }
 }
 
-Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
+Status BackUpShipProfiles(Install& install, const ListingSnapshot& listings,
+                          StrippedCopies& strippedCopies) {
   std::string pattern;
   if (Status s = install.Path(pattern, kCaption, kGameShipsDir, {"*."});
       !s.ok())
     return s;
-  const std::vector<Entry> ships = install.disk.List(pattern);
+  const std::vector<Entry> ships = listings.List(pattern);
   if (ships.empty())
     return Fail(FailureKind::kNotFound,
                 "Could not locate the original SHIPS folder");
@@ -246,17 +262,19 @@ Status BackUpShipProfiles(Install& install, StrippedCopies& strippedCopies) {
 
 // Two profiles of one game folder whose names differ only in letter case
 // would share one backup copy: the backup stops before it writes.
-Status CheckCaseTwins(Install& install) {
-  const CompanionFiles objects(install.disk, install.Place(kGameObjectsDir));
+Status CheckCaseTwins(Install& install, const ListingSnapshot& listings) {
+  const CompanionFiles objects(install.disk, install.Place(kGameObjectsDir),
+                               &listings);
   if (!objects.firstTwin().empty())
     return objects.TwinsFailure(kCaption, FromGameFolder(kGameObjectsDir));
   if (install.edition != kEditionCfs2) return {};
   const std::string ships = install.Place(kGameShipsDir);
-  for (const Entry& entry : install.disk.List(ships + "\\*.")) {
+  for (const Entry& entry : listings.List(ships + "\\*.")) {
     if (entry.kind != EntryKind::kFolder || entry.name == "." ||
         entry.name == "..")
       continue;
-    const CompanionFiles ship(install.disk, ships + "\\" + entry.name);
+    const CompanionFiles ship(install.disk, ships + "\\" + entry.name,
+                              &listings);
     if (!ship.firstTwin().empty())
       return ship.TwinsFailure(
           kCaption,
@@ -319,8 +337,12 @@ Status BackupGameProfiles(Install& install, int showNotice,
 
   if (install.disk.CanRead(install.Place(kStateFile))) return {};
 
-  if (Status s = CheckWhereWritesLead(install, kCaption); !s.ok()) return s;
-  if (Status s = CheckCaseTwins(install); !s.ok()) return s;
+  // The live folders are listed once, by the link check, for the checks
+  // and the copies that follow; the backup writes nothing there.
+  ListingSnapshot listings(install.disk);
+  if (Status s = CheckWhereWritesLead(install, kCaption, &listings); !s.ok())
+    return s;
+  if (Status s = CheckCaseTwins(install, listings); !s.ok()) return s;
 
   const WritingMark mark(install);
   // Each names the folder and the system's reason, with its cure.
@@ -345,10 +367,12 @@ Status BackupGameProfiles(Install& install, int showNotice,
   StrippedCopies strippedCopies;
   {
     const platform::StagedAhead copies(install.disk);
-    if (Status s = BackUpObjectProfiles(install, strippedCopies); !s.ok())
+    if (Status s = BackUpObjectProfiles(install, listings, strippedCopies);
+        !s.ok())
       return s;
     if (install.edition == kEditionCfs2) {
-      if (Status s = BackUpShipProfiles(install, strippedCopies); !s.ok())
+      if (Status s = BackUpShipProfiles(install, listings, strippedCopies);
+          !s.ok())
         return s;
     }
   }

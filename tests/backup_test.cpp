@@ -259,6 +259,33 @@ TEST(BackupTest, FailedCopiesFoldersAndStateWritesAreFailures) {
   }
 }
 
+// The link check lists the game's folders, and the twin check and the
+// copies take its listings: no live folder is listed twice in a backup.
+TEST(BackupTest, EachGameFolderIsListedOnce) {
+  InstallFixture install;
+  WriteCfs2Install(install);
+  testing_support::FaultDisk disk(install.systemDisk());
+  install.UseDisk(disk);
+  EXPECT_EQ(install.Backup(1), 0);
+  std::vector<std::string> folders;
+  for (const std::string& pattern :
+       testing_support::PathsOf(disk, testing_support::DiskOp::kList)) {
+    if (pattern.find("tolvex\\backups") != std::string::npos) continue;
+    folders.push_back(pattern.substr(0, pattern.rfind('\\')));
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(std::adjacent_find(folders.begin(), folders.end()), folders.end())
+      << testing::PrintToString(folders);
+  // The game's folders of profiles are among them.
+  EXPECT_EQ(std::count_if(folders.begin(), folders.end(),
+                          [](const std::string& folder) {
+                            return folder.ends_with("objects_dp") ||
+                                   folder.ends_with("yamato");
+                          }),
+            2);
+  EXPECT_EQ(Tree(install.work() / "backups").size(), 6u);
+}
+
 TEST(BackupTest, APathThatWouldNotFitFailsNamingIt) {
   InstallFixture install;
   std::string longName(240, 'x');
