@@ -180,6 +180,7 @@ Status BatchingDisk::CheckTargets(std::size_t from, std::size_t& failed) {
       failed = i;
       return s;
     }
+    staged_[i].targetAbsent = now == FileStamp{};
     if (staged_[i].stamped && now != staged_[i].read && now != FileStamp{})
       changed.push_back(i);
   }

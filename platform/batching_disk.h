@@ -74,6 +74,9 @@ class BatchingDisk : public Disk {
     // rest) on its file system, for a backend that makes that one durable
     // as it is made.
     bool lastOfPart = false;
+    // Set by the commit's check: no file stood at the target then, so the
+    // rename replaces nothing a backend would have to free.
+    bool targetAbsent = false;
   };
 
   // A derived disk's destructor calls AbandonBatch: its primitives remove

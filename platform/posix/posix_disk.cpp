@@ -329,10 +329,11 @@ Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // On a file system made durable whole, the file replaced is held open
   // across the rename and freed by its close on the closing thread.
   // Elsewhere the rename frees it: a FUSE file system may keep a file
-  // renamed over while open, under a hidden name of its own.
+  // renamed over while open, under a hidden name of its own. A target the
+  // commit's check found absent (a new backup copy) is not looked for.
   int replaced = -1;
   const auto method = barrierMethods_.find(file.fileSystem);
-  if (method != barrierMethods_.end() &&
+  if (!file.targetAbsent && method != barrierMethods_.end() &&
       method->second == BarrierMethod::kWholeFileSystem)
     replaced = ::open(file.target.c_str(),
                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
