@@ -429,22 +429,31 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
   keyLine += lineBreak;
   const std::size_t length = keyLine.size();
   try {
-    keys_.reserve(keys_.size() + 1);
+    // Room for the key before the text changes, so that nothing after
+    // can fail; grown by half again, not by one, so that a file written
+    // key by key does not copy its index at every key.
+    if (keys_.size() == keys_.capacity())
+      keys_.reserve(keys_.size() + keys_.size() / 2 + 16);
+    // Appended at the end of the text (the state file's last section),
+    // the key moves nothing.
+    const bool atEnd = at == text_.size();
     text_.insert(at, keyLine);
     auto shift = [&](std::size_t& offset) {
       if (offset > at) offset += length;
     };
-    for (Section& s : sections_) {
-      shift(s.nameBegin);
-      shift(s.bodyBegin);
-      shift(s.keysEnd);
-      shift(s.contentEnd);
-    }
-    for (Key& k : keys_) {
-      shift(k.nameBegin);
-      shift(k.lineBegin);
-      shift(k.lineEnd);
-      shift(k.valueBegin);
+    if (!atEnd) {
+      for (Section& s : sections_) {
+        shift(s.nameBegin);
+        shift(s.bodyBegin);
+        shift(s.keysEnd);
+        shift(s.contentEnd);
+      }
+      for (Key& k : keys_) {
+        shift(k.nameBegin);
+        shift(k.lineBegin);
+        shift(k.lineEnd);
+        shift(k.valueBegin);
+      }
     }
     Section& added = sections_[sectionIndex];
     if (added.contentEnd == at) added.contentEnd = at + length;
