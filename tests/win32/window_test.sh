@@ -86,6 +86,17 @@ press() {
 }
 setting() { tr -d '\r' <"$state" | grep -m1 "^$1=" | cut -d= -f2-; }
 
+# Escape in the dialog $1 quits tolvex.exe (the process $app) within 20 s.
+quit_with_escape() {
+  press "$1" Escape
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
+  app=""
+}
+
 (cd "$work" && exec "${emulator[@]}" "$exe") >"$shots/wine.log" 2>&1 &
 app=$!
 
@@ -197,13 +208,7 @@ gone Error
 
 step "Escape quits"
 last_save=$(setting LAST_SAVE)
-press "$dialog" Escape
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
-app=""
+quit_with_escape "$dialog"
 [ "$(setting LAST_SAVE)" = "$last_save" ] || fail "quitting changed the state file"
 
 step "started from another folder, as a shortcut whose Start in is elsewhere"
@@ -215,13 +220,7 @@ dialog=$(find_window "Tolvex for CFS1/CFS2")
 [ -z "$(xdotool search --onlyvisible --name '^Error$')" ] ||
   fail "started from another folder, it showed an error"
 shot 9-started-elsewhere
-press "$dialog" Escape
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
-app=""
+quit_with_escape "$dialog"
 
 # A fresh game without a tolvex folder: tolvex.exe, kept outside the game,
 # started in the folder $1 with the arguments after it, backs up into the
@@ -239,13 +238,7 @@ first_start_in_tolvex_folder() {
   press "$box" Return
   gone FYI
   dialog=$(find_window "Tolvex for CFS1/CFS2")
-  press "$dialog" Escape
-  for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$app" 2>/dev/null && fail "tolvex.exe still runs after Escape"
-  app=""
+  quit_with_escape "$dialog"
 }
 
 step "started in the game folder itself: it works in the game's tolvex folder"
