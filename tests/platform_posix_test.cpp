@@ -338,6 +338,34 @@ TEST(PosixDiskTest, ReadsLeaveAccessTimesAlone) {
   }
 }
 
+// As a walk reads them: each backup copy, then its live profile, with a
+// folder that is gone among them.
+TEST(PosixDiskTest, FilesReadAheadFromFoldersInTurn) {
+  ScratchFolder scratch;
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    for (const char* folder : {"tolvex/backups/objects_dp/", "objects_dp/"}) {
+      names.push_back(folder + std::to_string(i) + ".dp");
+      scratch.Write(names.back(), names.back());
+    }
+    if (i == 50) names.push_back("ships/gone/gone.dp");
+  }
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(scratch.DiskPath(name));
+  platform::PosixDisk disk;
+  disk.WillRead(paths);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string bytes;
+    const platform::Status read = disk.Read(paths[i], bytes);
+    if (names[i] == "ships/gone/gone.dp") {
+      EXPECT_EQ(read.kind(), FailureKind::kNotFound);
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << names[i];
+    EXPECT_EQ(bytes, names[i]);
+  }
+}
+
 TEST(PosixDiskTest, FilesReadAheadAreTheFilesAsTheyStand) {
   ScratchFolder scratch;
   std::vector<std::string> paths;

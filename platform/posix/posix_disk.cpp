@@ -118,16 +118,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 // dirties the file's inode, which the next barrier then writes out, for
 // every profile a run reads. Where O_NOATIME is refused (EPERM: another
 // user's file) the file is opened as usual.
-int OpenToRead(const char* path, int flags) {
+// `path` is found from the open folder `folder` when it is relative.
+int OpenToRead(const char* path, int flags, int folder = AT_FDCWD) {
 #ifdef O_NOATIME
   static std::atomic<bool> refused{false};
   if (!refused.load(std::memory_order_relaxed)) {
-    const int fd = ::open(path, flags | O_NOATIME);
+    const int fd = ::openat(folder, path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
     refused.store(true, std::memory_order_relaxed);
   }
 #endif
-  return ::open(path, flags);
+  return ::openat(folder, path, flags);
 }
 
 // True when the regular file `target`, whose lstat/stat answer is `st`,
@@ -220,14 +221,14 @@ std::string NewFileKey(const std::string& target) {
 }  // namespace
 
 PosixDisk::PosixDisk()
-    : readAhead_(
-          [](const std::string& path, std::string& bytes, struct stat& st) {
-            // As a Read finds a file where it is spelled and no link; any other
-            // is left to the Read itself.
-            const int fd = OpenToRead(
-                path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-            return fd >= 0 && ReadOpened(fd, bytes, &st).ok();
-          }),
+    : readAhead_([](int folder, const char* name, std::string& bytes,
+                    struct stat& st) {
+        // As a Read finds a file where it is spelled and no link; any other
+        // is left to the Read itself.
+        const int fd = OpenToRead(
+            name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, folder);
+        return fd >= 0 && ReadOpened(fd, bytes, &st).ok();
+      }),
       process_(std::to_string(::getpid())) {}
 
 PosixDisk::~PosixDisk() { AbandonBatch(); }

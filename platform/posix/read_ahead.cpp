@@ -1,8 +1,65 @@
 #include "platform/posix/read_ahead.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace platform::posix {
+namespace {
+
+// The folders of the files being read, each opened once for the files read
+// from it: a file is then opened by its name alone, not by its whole path
+// walked again. The walk reads each backup copy and then its live profile,
+// so the last two folders are kept open. A folder opened by its path stands
+// for it only while this thread reads on; it is closed when the reading
+// stops.
+class OpenFolders {
+ public:
+  OpenFolders() = default;
+  OpenFolders(const OpenFolders&) = delete;
+  OpenFolders& operator=(const OpenFolders&) = delete;
+  ~OpenFolders() {
+    for (Folder& folder : folders_)
+      if (folder.fd >= 0) ::close(folder.fd);
+  }
+
+  // The open folder of `path` ("/" separators), or -1 when it cannot be
+  // opened; `name` gets the name within it.
+  int Of(const std::string& path, const char*& name) {
+    const std::size_t slash = path.rfind('/');
+    name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view(".")
+        : slash == 0               ? std::string_view("/")
+                                   : std::string_view(path).substr(0, slash);
+    for (Folder& known : folders_)
+      if (known.fd >= 0 && known.path == folder) {
+        known.used = ++uses_;
+        return known.fd;
+      }
+    Folder& oldest =
+        folders_[0].used <= folders_[1].used ? folders_[0] : folders_[1];
+    if (oldest.fd >= 0) ::close(oldest.fd);
+    oldest.path.assign(folder);
+    oldest.fd = ::open(oldest.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    oldest.used = ++uses_;
+    return oldest.fd;
+  }
+
+ private:
+  struct Folder {
+    std::string path;
+    int fd = -1;
+    unsigned long used = 0;
+  };
+  std::array<Folder, 2> folders_;
+  unsigned long uses_ = 0;
+};
+
+}  // namespace
 
 void ReadAhead::Start(std::vector<std::string> paths) {
   Stop();
@@ -39,6 +96,7 @@ void ReadAhead::Stop() {
   heldBytes_ = 0;
   stopping_ = false;
   ended_ = false;
+  wakeAt_ = kNobodyWaits;
 }
 
 void ReadAhead::Run() noexcept {
@@ -53,6 +111,7 @@ void ReadAhead::Run() noexcept {
 }
 
 void ReadAhead::ReadAll() {
+  OpenFolders folders;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] {
@@ -64,7 +123,9 @@ void ReadAhead::ReadAll() {
     const std::string& path = paths_[file.index];
     lock.unlock();
     try {
-      file.read = read_(path, file.bytes, file.st);
+      const char* name = nullptr;
+      const int folder = folders.Of(path, name);
+      file.read = folder >= 0 && read_(folder, name, file.bytes, file.st);
     } catch (...) {
       file.read = false;
     }
@@ -72,8 +133,11 @@ void ReadAhead::ReadAll() {
     lock.lock();
     if (file.index < taken_) continue;  // passed over meanwhile
     heldBytes_ += file.bytes.size();
+    const std::size_t index = file.index;
     ready_.push_back(std::move(file));
-    changed_.notify_all();
+    if (index >= wakeAt_ || ready_.size() >= kMaxFiles ||
+        heldBytes_ >= kMaxBytes)
+      changed_.notify_all();
   }
 }
 
@@ -100,7 +164,11 @@ bool ReadAhead::Take(const std::string& path, std::string& bytes,
       taken_ = wanted + 1;
       return false;
     }
-    changed_.wait(lock);  // the thread is reading it
+    // The thread is reading it: woken once a few more are read too, not
+    // for each file.
+    wakeAt_ = std::min(wanted + kWakeAfter, paths_.size()) - 1;
+    changed_.wait(lock);
+    wakeAt_ = kNobodyWaits;
   }
   File file = std::move(ready_.front());
   ready_.pop_front();

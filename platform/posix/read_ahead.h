@@ -20,10 +20,10 @@ namespace platform::posix {
 
 class ReadAhead {
  public:
-  // Reads one regular file whole, as spelled and not through a link; false
-  // when it cannot (the reader then reads it itself, and fails as it would
-  // have).
-  using ReadFile = std::function<bool(const std::string& path,
+  // Reads one regular file whole: `name` in the open folder `folder`, not
+  // through a link; false when it cannot (the reader then reads it itself,
+  // and fails as it would have).
+  using ReadFile = std::function<bool(int folder, const char* name,
                                       std::string& bytes, struct stat& st)>;
 
   explicit ReadAhead(ReadFile read) : read_(std::move(read)) {}
@@ -57,6 +57,12 @@ class ReadAhead {
   // At most so many files, and about so many bytes, read and not yet taken.
   static constexpr std::size_t kMaxFiles = 64;
   static constexpr std::size_t kMaxBytes = std::size_t{2} << 20;
+  // A reader waiting for its file is woken once so many files from it on
+  // are read (or the thread can hold no more): waking it costs the thread
+  // as much as a small read, and the reader, once woken, goes through them
+  // faster than they are read.
+  static constexpr std::size_t kWakeAfter = 8;
+  static constexpr std::size_t kNobodyWaits = static_cast<std::size_t>(-1);
 
   const ReadFile read_;
   std::mutex mutex_;
@@ -67,6 +73,8 @@ class ReadAhead {
   std::size_t taken_ = 0;   // the first path not yet taken or forgotten
   std::size_t next_ = 0;    // the first path the thread has not begun
   std::size_t heldBytes_ = 0;
+  std::size_t wakeAt_ =
+      kNobodyWaits;  // the file whose arrival wakes the reader
   bool stopping_ = false;
   bool ended_ = false;  // the thread has read its last file, or failed
   std::thread thread_;
