@@ -2,11 +2,9 @@
 // work folder, and that no two files a run writes are one.
 #include "profiles/install_links.h"
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,30 +59,35 @@ enum class Leads {
 // never searched.
 class NameList {
  public:
-  explicit NameList(const std::vector<Entry>& standing) {
-    for (const Entry& entry : standing)
-      standing_.insert_or_assign(platform::FoldedName(entry.name), entry);
-  }
-
-  void Take(const Entry& entry) {
-    held_.insert(platform::FoldedName(entry.name));
-    entries.push_back(entry);
+  // The names `standing` in the game's folder (which outlives the list),
+  // each entry of kind `taken` among them taken as listed.
+  NameList(const std::vector<Entry>& standing, EntryKind taken) {
+    names_.reserve(standing.size());
+    for (const Entry& entry : standing) {
+      Name& name = names_[platform::FoldedName(entry.name)];
+      name.standing = &entry;
+      if (entry.kind != taken) continue;
+      name.held = true;
+      entries.push_back(entry);
+    }
   }
 
   void Add(const std::string& name) {
-    std::string folded = platform::FoldedName(name);
-    const auto found = standing_.find(folded);
-    if (!held_.insert(std::move(folded)).second) return;
-    entries.push_back(found != standing_.end()
-                          ? found->second
-                          : Entry{name, EntryKind::kOther, false});
+    Name& known = names_[platform::FoldedName(name)];
+    if (known.held) return;
+    known.held = true;
+    entries.push_back(known.standing ? *known.standing
+                                     : Entry{name, EntryKind::kOther, false});
   }
 
   std::vector<Entry> entries;
 
  private:
-  std::unordered_set<std::string> held_;
-  std::unordered_map<std::string, Entry> standing_;
+  struct Name {
+    const Entry* standing = nullptr;  // the last one listed
+    bool held = false;                // in `entries`
+  };
+  std::unordered_map<std::string, Name> names_;
 };
 
 class LinkCheck {
@@ -119,9 +122,7 @@ class LinkCheck {
     // backup holds nothing a run could write: the backup finds no profile
     // there. A backed-up ship's folder is followed whatever it is.
     const std::vector<Entry> liveShips = Folders(shipsPath);
-    NameList shipFolders(liveShips);
-    for (const Entry& ship : liveShips)
-      if (ship.kind == EntryKind::kFolder) shipFolders.Take(ship);
+    NameList shipFolders(liveShips, EntryKind::kFolder);
     for (const Entry& ship : Folders(backupShipsPath)) {
       if (ship.link)
         if (Status s = StaysInWork(backupShipsPath + "\\" + ship.name); !s.ok())
@@ -218,9 +219,7 @@ class LinkCheck {
     std::erase_if(live, [](const Entry& entry) {
       return !platform::WildcardMatch("*.dp", entry.name);
     });
-    NameList written(live);
-    for (const Entry& entry : live)
-      if (entry.kind == EntryKind::kFile) written.Take(entry);
+    NameList written(live, EntryKind::kFile);
     for (const Entry& entry : listings_.Read(backup + "\\*.dp")) {
       if (entry.link)
         if (Status s = StaysInWork(backup + "\\" + entry.name); !s.ok())
@@ -312,7 +311,7 @@ class LinkCheck {
   ListingSnapshot& listings_;
   std::string work_, game_;
   // Where each live profile leads, and the path that leads there.
-  std::map<std::string, Profile> profiles_;
+  std::unordered_map<std::string, Profile> profiles_;
 };
 
 }  // namespace
