@@ -338,6 +338,28 @@ TEST(PosixDiskTest, ReadsLeaveAccessTimesAlone) {
   }
 }
 
+// A commit asks afresh whether each folder takes new files: a folder that
+// took one at the last commit and is locked since stops this one before
+// anything is in place.
+TEST(PosixDiskTest, EachCommitAsksWhetherAFolderTakesNewFiles) {
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path() / "backups");
+  scratch.Write("objects_dp/x.dp", "old");
+  platform::PosixDisk disk;
+  disk.BeginBatch();
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("backups/a.dp"), "a").ok());
+  ASSERT_TRUE(disk.CommitBatch(nullptr).ok());
+  // The profile first, put in place first were the check passed.
+  disk.BeginBatch();
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("objects_dp/x.dp"), "new").ok());
+  ASSERT_TRUE(disk.Replace(scratch.DiskPath("backups/b.dp"), "b").ok());
+  testing_support::LockedFile lock(scratch.path() / "backups");
+  if (!lock.locked()) GTEST_SKIP() << "this system cannot lock a folder";
+  EXPECT_FALSE(disk.CommitBatch(nullptr).ok());
+  EXPECT_EQ(scratch.Read("objects_dp/x.dp"), "old");
+  EXPECT_FALSE(fs::exists(scratch.path() / "backups/b.dp"));
+}
+
 // As a walk reads them: each backup copy, then its live profile, with a
 // folder that is gone among them.
 TEST(PosixDiskTest, FilesReadAheadFromFoldersInTurn) {

@@ -302,7 +302,12 @@ Status PosixDisk::CanReplace(const StagedFile& file, FileStamp& now) {
   struct stat st;
   if (::stat(file.target.c_str(), &st) != 0) {
     if (errno != ENOENT) return Fail(errno);
-    if (::access(FolderOf(file.target).c_str(), W_OK) != 0) return Fail(errno);
+    // The new files of a folder come one after another (thousands of
+    // backup copies in one): its answer is asked once.
+    std::string folder = FolderOf(file.target);
+    if (folder == writableFolder_) return Status();
+    if (::access(folder.c_str(), W_OK) != 0) return Fail(errno);
+    writableFolder_ = std::move(folder);
     return Status();
   }
   if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
@@ -327,6 +332,7 @@ Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // the rename; now its bytes are durable before, so there is nothing left
   // to write, and an exchange would only cost one more call per file.
   readAhead_.Stop();
+  writableFolder_.clear();
   // On a file system made durable whole, the file replaced is held open
   // across the rename and freed by its close on the closing thread.
   // Elsewhere the rename frees it: a FUSE file system may keep a file
@@ -769,6 +775,8 @@ Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
 Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
                                          std::size_t& failed) {
   failed = 0;
+  // A commit's check follows: its folders are asked afresh.
+  writableFolder_.clear();
   return Barrier(files, false, failed);
 }
 

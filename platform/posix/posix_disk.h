@@ -103,6 +103,9 @@ class PosixDisk : public BatchingDisk {
   posix::ReadAhead readAhead_;
   // Closes the files a commit renamed over (see MoveIntoPlace).
   posix::ClosingThreads closing_;
+  // The folder a commit's check last found taking new files, until the
+  // commit's renames or the next check.
+  std::string writableFolder_;
   const std::string process_;  // this process's id, for temporary names
   std::atomic<unsigned> nextTemporary_{0};
   std::size_t flushCalls_ = 0;
