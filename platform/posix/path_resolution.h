@@ -17,6 +17,10 @@ namespace platform::posix {
 std::string ResolvePath(FolderListings& listings, std::string_view path,
                         bool* found = nullptr);
 
+// The folder part of `path` ("/" separators): "." for a bare name, "/" for
+// a name at the root.
+std::string_view FolderOf(std::string_view path);
+
 // `folder` + "/" + `name`; `name` alone in an empty folder (the current one).
 std::string Join(const std::string& folder, std::string_view name);
 

@@ -27,6 +27,7 @@
 namespace platform {
 namespace {
 
+using posix::FolderOf;
 using posix::Join;
 
 // Why a call failed, as strerror says it ("Permission denied"), and the
@@ -202,13 +203,6 @@ Status ReadOpened(int fd, std::string& out, struct stat* seen = nullptr,
   return Status();
 }
 
-// The folder part of `path` ("/" separators), "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The key of a target that does not exist yet: its folder as on disk and its
 // name folded, so that a second write in another letter case finds the
 // first.
@@ -304,10 +298,10 @@ Status PosixDisk::CanReplace(const StagedFile& file, FileStamp& now) {
     if (errno != ENOENT) return Fail(errno);
     // The new files of a folder come one after another (thousands of
     // backup copies in one): its answer is asked once.
-    std::string folder = FolderOf(file.target);
+    const std::string_view folder = FolderOf(file.target);
     if (folder == writableFolder_) return Status();
-    if (::access(folder.c_str(), W_OK) != 0) return Fail(errno);
-    writableFolder_ = std::move(folder);
+    if (::access(std::string(folder).c_str(), W_OK) != 0) return Fail(errno);
+    writableFolder_ = folder;
     return Status();
   }
   if (!S_ISREG(st.st_mode)) return FailNotAFile(st);
@@ -332,7 +326,6 @@ Status PosixDisk::MoveIntoPlace(const StagedFile& file) {
   // the rename; now its bytes are durable before, so there is nothing left
   // to write, and an exchange would only cost one more call per file.
   readAhead_.Stop();
-  writableFolder_.clear();
   // On a file system made durable whole, the file replaced is held open
   // across the rename and freed by its close on the closing thread.
   // Elsewhere the rename frees it: a FUSE file system may keep a file
@@ -727,7 +720,7 @@ Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
           devices.end())
         continue;
       devices.push_back(file.fileSystem);
-      flushes.push_back({FolderOf(file.temporary), true, i});
+      flushes.push_back({std::string(FolderOf(file.temporary)), true, i});
       continue;
     }
     if (!afterRenames) {
@@ -737,14 +730,14 @@ Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
     // The folder that took the rename, and the folder holding it when this
     // disk made it (its own name is durable only once that one is
     // flushed), and so on up.
-    std::string folder = FolderOf(file.target);
+    std::string folder(FolderOf(file.target));
     for (;;) {
       if (std::none_of(flushes.begin(), flushes.end(), [&](const Flush& flush) {
             return flush.path == folder;
           }))
         flushes.push_back({folder, false, i});
       if (madeFolders_.count(folder) == 0) break;
-      folder = FolderOf(folder);
+      folder = std::string(FolderOf(folder));
     }
   }
   int error = 0;
@@ -775,7 +768,7 @@ Status PosixDisk::Barrier(std::span<StagedFile* const> files, bool afterRenames,
 Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
                                          std::size_t& failed) {
   failed = 0;
-  // A commit's check follows: its folders are asked afresh.
+  // A commit's check follows (each one does): its folders are asked afresh.
   writableFolder_.clear();
   return Barrier(files, false, failed);
 }

@@ -104,7 +104,7 @@ class PosixDisk : public BatchingDisk {
   // Closes the files a commit renamed over (see MoveIntoPlace).
   posix::ClosingThreads closing_;
   // The folder a commit's check last found taking new files, until the
-  // commit's renames or the next check.
+  // next check.
   std::string writableFolder_;
   const std::string process_;  // this process's id, for temporary names
   std::atomic<unsigned> nextTemporary_{0};

@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/posix/path_resolution.h"
+
 namespace platform::posix {
 namespace {
 
@@ -31,10 +33,7 @@ class OpenFolders {
   int Of(const std::string& path, const char*& name) {
     const std::size_t slash = path.rfind('/');
     name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-    const std::string_view folder =
-        slash == std::string::npos ? std::string_view(".")
-        : slash == 0               ? std::string_view("/")
-                                   : std::string_view(path).substr(0, slash);
+    const std::string_view folder = FolderOf(path);
     for (Folder& known : folders_)
       if (known.fd >= 0 && known.path == folder) {
         known.used = ++uses_;
@@ -99,6 +98,10 @@ void ReadAhead::Stop() {
   wakeAt_ = kNobodyWaits;
 }
 
+bool ReadAhead::Full() const {
+  return ready_.size() >= kMaxFiles || heldBytes_ >= kMaxBytes;
+}
+
 void ReadAhead::Run() noexcept {
   try {
     ReadAll();
@@ -114,9 +117,7 @@ void ReadAhead::ReadAll() {
   OpenFolders folders;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] {
-      return stopping_ || (ready_.size() < kMaxFiles && heldBytes_ < kMaxBytes);
-    });
+    changed_.wait(lock, [this] { return stopping_ || !Full(); });
     if (stopping_ || next_ >= paths_.size()) return;
     File file;
     file.index = next_++;
@@ -135,9 +136,7 @@ void ReadAhead::ReadAll() {
     heldBytes_ += file.bytes.size();
     const std::size_t index = file.index;
     ready_.push_back(std::move(file));
-    if (index >= wakeAt_ || ready_.size() >= kMaxFiles ||
-        heldBytes_ >= kMaxBytes)
-      changed_.notify_all();
+    if (index >= wakeAt_ || Full()) changed_.notify_all();
   }
 }
 

@@ -53,6 +53,7 @@ class ReadAhead {
   };
   void Run() noexcept;
   void ReadAll();
+  bool Full() const;  // the thread holds as many files as it may
 
   // At most so many files, and about so many bytes, read and not yet taken.
   static constexpr std::size_t kMaxFiles = 64;
@@ -73,8 +74,8 @@ class ReadAhead {
   std::size_t taken_ = 0;   // the first path not yet taken or forgotten
   std::size_t next_ = 0;    // the first path the thread has not begun
   std::size_t heldBytes_ = 0;
-  std::size_t wakeAt_ =
-      kNobodyWaits;  // the file whose arrival wakes the reader
+  // The file whose arrival wakes the reader waiting.
+  std::size_t wakeAt_ = kNobodyWaits;
   bool stopping_ = false;
   bool ended_ = false;  // the thread has read its last file, or failed
   std::thread thread_;
