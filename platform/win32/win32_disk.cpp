@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -246,23 +247,51 @@ HANDLE OpenForReading(std::string_view path) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The stamp of the open file `file`; false for a folder or a failed call.
-bool StampOf(HANDLE file, FileStamp& stamp) {
-  BY_HANDLE_FILE_INFORMATION info;
-  FILE_BASIC_INFO basic;
-  if (!::GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic,
-                                      sizeof basic))
+// The file index of the open file `file` (what GetFileInformationByHandle
+// calls nFileIndexHigh and nFileIndexLow), asked of ntdll itself:
+// NtQueryInformationFile with FileInternalInformation. False when it could
+// not say.
+bool FileIndexOf(HANDLE file, std::uint64_t& index) {
+  using QueryFile = LONG(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
+  static const QueryFile queryFile = [] {
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll ? reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
+                       ::GetProcAddress(ntdll, "NtQueryInformationFile")))
+                 : nullptr;
+  }();
+  constexpr ULONG kFileInternalInformation = 6;
+  LARGE_INTEGER internal{};  // FILE_INTERNAL_INFORMATION's one member
+  IO_STATUS_BLOCK status{};
+  if (!queryFile || queryFile(file, &status, &internal, sizeof internal,
+                              kFileInternalInformation) < 0)
     return false;
-  auto join = [](DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-  };
-  stamp.device = info.dwVolumeSerialNumber;
-  stamp.inode = join(info.nFileIndexHigh, info.nFileIndexLow);
-  stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
-  stamp.modified = join(info.ftLastWriteTime.dwHighDateTime,
-                        info.ftLastWriteTime.dwLowDateTime);
+  index = static_cast<std::uint64_t>(internal.QuadPart);
+  return true;
+}
+
+// The stamp of the open file `file`; false for a folder or a failed call.
+// A stamp is only ever compared with another of the same path, so the
+// volume is left out (0): GetFileInformationByHandle, the one call that
+// names it, asks Wine's mount manager each time, some hundreds of times
+// the cost of the calls below.
+bool StampOf(HANDLE file, FileStamp& stamp) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  std::uint64_t index = 0;
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic,
+                                      sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard,
+                                      sizeof standard))
+    return false;
+  if (!FileIndexOf(file, index)) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  stamp.device = 0;
+  stamp.inode = index;
+  stamp.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  stamp.modified = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
   stamp.changed = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
   return true;
 }
@@ -556,13 +585,21 @@ Status Win32Disk::MakeTemporariesDurable(std::span<StagedFile* const> files,
                                          std::size_t& failed) {
   // The last temporary on each NTFS volume, in the order the volumes come.
   std::vector<StagedFile*> lastOnVolume;
+  // Each folder's volume, asked once: under Wine the asking costs some
+  // hundreds of times the flush's other calls.
+  std::unordered_map<std::string, std::uint64_t> volumeOfFolder;
   for (std::size_t i = 0; i < files.size(); ++i) {
     failed = i;
     OwnedHandle file(OpenToFlush(files[i]->temporary.c_str()));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info))
-      return FailLast();
-    files[i]->fileSystem = info.dwVolumeSerialNumber;
+    if (!file.valid()) return FailLast();
+    auto [volume, unasked] =
+        volumeOfFolder.try_emplace(FolderOf(files[i]->temporary), 0);
+    if (unasked) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(file.get(), &info)) return FailLast();
+      volume->second = info.dwVolumeSerialNumber;
+    }
+    files[i]->fileSystem = volume->second;
     auto method = barrierMethods_.find(files[i]->fileSystem);
     if (method == barrierMethods_.end())
       method = barrierMethods_
