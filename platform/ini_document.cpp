@@ -315,6 +315,36 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
   return std::string_view(text_).substr(entry->valueBegin, entry->valueSize);
 }
 
+void IniDocument::FindEach(
+    std::string_view section, std::span<const std::string_view> keys,
+    std::span<std::optional<std::string_view>> values) const {
+  std::fill(values.begin(), values.end(), std::nullopt);
+  if (keysIndexed_) {
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      values[k] = Find(section, keys[k]);
+    return;
+  }
+  const Section* found = FindSection(Trim(section));
+  if (!found) return;
+  const std::string_view text = text_;
+  std::size_t missing = keys.size();
+  Lines body(text.substr(0, found->contentEnd), found->bodyBegin);
+  std::size_t lineBegin = 0, lineEnd = 0;
+  while (missing > 0 && body.Next(lineBegin, lineEnd)) {
+    const std::string_view line =
+        Trim(text.substr(lineBegin, lineEnd - lineBegin));
+    if (line.empty()) continue;
+    // The first line of a key holds its value, as Find reads it.
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (values[k]) continue;
+      if (auto value = ValueIfKey(line, Trim(keys[k]))) {
+        values[k] = value;
+        --missing;
+      }
+    }
+  }
+}
+
 std::optional<std::string_view> IniDocument::FindIn(std::string_view text,
                                                     std::string_view section,
                                                     std::string_view key) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ class IniDocument {
   // blanks and compared ignoring ASCII case, here and in the edits.
   std::optional<std::string_view> Find(std::string_view section,
                                        std::string_view key) const;
+  // Find for each of `keys` in `section`, into the `values` of the same
+  // positions (as many as `keys`): a scanned document reads the section's
+  // lines once for them all.
+  void FindEach(std::string_view section,
+                std::span<const std::string_view> keys,
+                std::span<std::optional<std::string_view>> values) const;
   // Find on `text` itself, without parsing it into a document: one pass
   // that stops at the key, for a file read for one value.
   static std::optional<std::string_view> FindIn(std::string_view text,

@@ -3,9 +3,12 @@
 #include "profiles/unit_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "install/bounded_format.h"
@@ -16,11 +19,20 @@
 namespace {
 
 constexpr const char* kCaption = "Error";
-constexpr const char* kUnitTypeSectionFormat = "unit_type.%i";
-constexpr const char* kUnitSectionFormat = "unit.%i";
-constexpr const char* kTypeIdKey = "type_id";
-constexpr const char* kMissionAllegianceKey = "allegiance";
-constexpr const char* kNameKey = "name";
+constexpr std::string_view kUnitTypeSectionPrefix = "unit_type.";
+constexpr std::string_view kUnitSectionPrefix = "unit.";
+constexpr std::string_view kTypeIdKey = "type_id";
+constexpr std::string_view kMissionAllegianceKey = "allegiance";
+constexpr std::string_view kNameKey = "name";
+
+// "unit_type." or "unit." and the number, as "%i" writes it, into `buffer`.
+const char* SectionName(std::string_view prefix, int i, char (&buffer)[32]) {
+  std::memcpy(buffer, prefix.data(), prefix.size());
+  char* end =
+      std::to_chars(buffer + prefix.size(), buffer + sizeof buffer - 1, i).ptr;
+  *end = '\0';
+  return buffer;
+}
 
 // The folding _strnicmp applies: ASCII letters only, every other byte as is.
 unsigned char Fold(char c) {
@@ -79,17 +91,26 @@ class MissionFile {
   bool unreadable() const { return unreadable_; }
   const platform::Status& readError() const { return readError_; }
 
-  int Int(const char* section, const char* key, int def) const {
-    auto value = document_.Find(section, key);
-    return value ? platform::ParseProfileInt(*value, def) : def;
-  }
-  // Cut to size - 1 characters, as the profile function copies it.
-  void String(const char* section, const char* key, char* buffer,
-              std::size_t size) const {
-    std::string_view value = document_.Find(section, key).value_or("");
-    std::size_t count = std::min(value.size(), size - 1);
-    std::memcpy(buffer, value.data(), count);
-    buffer[count] = '\0';
+  // A unit's or unit type's three keys, read together: its type id and
+  // allegiance as GetPrivateProfileIntA reads them (-1 when missing), its
+  // name cut to 255 characters, as GetPrivateProfileStringA copies it.
+  struct Unit {
+    int typeId = -1;
+    int allegiance = -1;
+    char name[256];
+  };
+  void Read(const char* section, Unit& unit) const {
+    static constexpr std::string_view kKeys[] = {
+        kTypeIdKey, kMissionAllegianceKey, kNameKey};
+    std::optional<std::string_view> values[std::size(kKeys)];
+    document_.FindEach(section, kKeys, values);
+    unit.typeId = values[0] ? platform::ParseProfileInt(*values[0], -1) : -1;
+    unit.allegiance =
+        values[1] ? platform::ParseProfileInt(*values[1], -1) : -1;
+    const std::string_view name = values[2].value_or("");
+    const std::size_t count = std::min(name.size(), sizeof unit.name - 1);
+    std::memcpy(unit.name, name.data(), count);
+    unit.name[count] = '\0';
   }
 
  private:
@@ -103,7 +124,8 @@ class MissionFile {
 void UnitTypeTable::Append(std::int32_t typeId, std::int32_t allegiance,
                            const char* name) {
   UnitTypeEntry entry{typeId, allegiance, {}};
-  std::snprintf(entry.name, sizeof entry.name, "%s", name);
+  const std::size_t length = std::min(std::strlen(name), sizeof entry.name - 1);
+  std::memcpy(entry.name, name, length);
   std::size_t index = entries_.size();
   entries_.push_back(entry);
 
@@ -221,21 +243,18 @@ platform::Status BuildUnitTypeTable(Install& install, const char* missionPath,
       return FileFailure(kCaption, "Could not read", idList, s);
     char section[32];
 
+    MissionFile::Unit unit;
+
     for (int i = 0;; ++i) {
-      std::snprintf(section, sizeof section, kUnitTypeSectionFormat, i);
-      int typeId = mission.Int(section, kTypeIdKey, -1);
-      if (typeId == -1) break;
-      int allegiance = mission.Int(section, kMissionAllegianceKey, -1);
-      char name[256];
-      mission.String(section, kNameKey, name, sizeof name);
-      table.Append(typeId, allegiance, name);
+      mission.Read(SectionName(kUnitTypeSectionPrefix, i, section), unit);
+      if (unit.typeId == -1) break;
+      table.Append(unit.typeId, unit.allegiance, unit.name);
     }
 
     for (int i = 0;; ++i) {
-      std::snprintf(section, sizeof section, kUnitSectionFormat, i);
-      int typeId = mission.Int(section, kTypeIdKey, -1);
+      mission.Read(SectionName(kUnitSectionPrefix, i, section), unit);
+      const int typeId = unit.typeId, allegiance = unit.allegiance;
       if (typeId == -1) break;
-      int allegiance = mission.Int(section, kMissionAllegianceKey, -1);
       std::ptrdiff_t found = table.FindType(typeId);
       if (found == UnitTypeTable::kNone) {
         char key[16];

@@ -270,11 +270,21 @@ TEST(IniDocumentTest, WritesReadBackInAnyDocument) {
     // indexes them for a key edit.
     IniDocument scanned(text, IniDocument::Keys::kScanned);
     IniDocument indexed(text);
+    // Reading several keys at once reads each as Find does.
+    constexpr std::string_view kKeys[] = {"k", "x", "", "j", " K"};
     auto expectSameReading = [&] {
-      for (std::string_view section : {"a", "b", "", "A "})
-        for (std::string_view key : {"k", "x", "", "j"})
+      for (std::string_view section : {"a", "b", "", "A "}) {
+        std::optional<std::string_view> each[std::size(kKeys)];
+        for (const IniDocument* document : {&scanned, &indexed}) {
+          document->FindEach(section, kKeys, each);
+          for (std::size_t k = 0; k < std::size(kKeys); ++k)
+            ASSERT_EQ(each[k], indexed.Find(section, kKeys[k]))
+                << section << " " << kKeys[k];
+        }
+        for (std::string_view key : kKeys)
           ASSERT_EQ(scanned.Find(section, key), indexed.Find(section, key))
               << section << " " << key;
+      }
     };
     expectSameReading();
     ASSERT_TRUE(scanned.ReplaceSection("b", {"x=5", "k", "=6"}));
