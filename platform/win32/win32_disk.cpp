@@ -148,18 +148,23 @@ Status MoveOver(TemporaryFile& temporary, const std::string& target) {
   return Status();
 }
 
+// The function `name` of ntdll, as a `Function` pointer; null where this
+// system's ntdll lacks it.
+template <typename Function>
+Function NtdllFunction(const char* name) {
+  const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(
+                     reinterpret_cast<void*>(::GetProcAddress(ntdll, name)))
+               : nullptr;
+}
+
 // Writes the file `path`'s data out to the device, without its metadata and
 // without waiting for the device's cache: NtFlushBuffersFileEx with
 // FLUSH_FLAGS_FILE_DATA_ONLY, where ntdll has it. False when it could not,
 // for the caller to flush the file whole instead.
 bool FlushDataOnly(HANDLE file) {
   using FlushEx = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PIO_STATUS_BLOCK);
-  static const FlushEx flushEx = [] {
-    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    return ntdll ? reinterpret_cast<FlushEx>(reinterpret_cast<void*>(
-                       ::GetProcAddress(ntdll, "NtFlushBuffersFileEx")))
-                 : nullptr;
-  }();
+  static const FlushEx flushEx = NtdllFunction<FlushEx>("NtFlushBuffersFileEx");
   constexpr ULONG kFileDataOnly = 0x1;  // FLUSH_FLAGS_FILE_DATA_ONLY
   IO_STATUS_BLOCK status{};
   return flushEx && flushEx(file, kFileDataOnly, nullptr, 0, &status) >= 0;
@@ -253,12 +258,8 @@ HANDLE OpenForReading(std::string_view path) {
 // not say.
 bool FileIndexOf(HANDLE file, std::uint64_t& index) {
   using QueryFile = LONG(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
-  static const QueryFile queryFile = [] {
-    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    return ntdll ? reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
-                       ::GetProcAddress(ntdll, "NtQueryInformationFile")))
-                 : nullptr;
-  }();
+  static const QueryFile queryFile =
+      NtdllFunction<QueryFile>("NtQueryInformationFile");
   constexpr ULONG kFileInternalInformation = 6;
   LARGE_INTEGER internal{};  // FILE_INTERNAL_INFORMATION's one member
   IO_STATUS_BLOCK status{};
