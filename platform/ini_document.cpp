@@ -166,16 +166,27 @@ bool IsWritableLine(std::string_view line) {
   return !HasLineBreak(line) && (start.empty() || start.front() != '[');
 }
 
-// The value of `line` (trimmed, not blank, inside a section) when it is the
-// key `key` (trimmed): comments and lines without "=" are no keys.
+// The position of the "=" of `line` (trimmed, not blank, inside a section)
+// when it is a key line: comments and lines without "=" are no keys.
+std::size_t KeyEquals(std::string_view line) {
+  return line.front() == ';' ? std::string_view::npos : line.find('=');
+}
+std::string_view KeyName(std::string_view line, std::size_t equals) {
+  return Trim(line.substr(0, equals));
+}
+std::string_view KeyValue(std::string_view line, std::size_t equals) {
+  return Unquote(Trim(line.substr(equals + 1)));
+}
+
+// The value of `line` (as KeyEquals takes it) when it is the key `key`
+// (trimmed).
 std::optional<std::string_view> ValueIfKey(std::string_view line,
                                            std::string_view key) {
-  if (line.front() == ';') return std::nullopt;
-  const std::size_t equals = line.find('=');
+  const std::size_t equals = KeyEquals(line);
   if (equals == std::string_view::npos ||
-      !EqualIgnoringCase(Trim(line.substr(0, equals)), key))
+      !EqualIgnoringCase(KeyName(line, equals), key))
     return std::nullopt;
-  return Unquote(Trim(line.substr(equals + 1)));
+  return KeyValue(line, equals);
 }
 
 }  // namespace
@@ -238,16 +249,15 @@ void IniDocument::Reindex() {
     if (current == kNoSection) continue;
     Section& section = sections_[current];
     section.contentEnd = next;
-    if (line.front() == ';') continue;
-    const std::size_t equals = line.find('=');
+    const std::size_t equals = KeyEquals(line);
     if (equals == std::string_view::npos) continue;
     section.keysEnd = next;
     if (!keysIndexed_) continue;
-    const std::string_view name = Trim(line.substr(0, equals));
+    const std::string_view name = KeyName(line, equals);
     const std::size_t hash = FoldedHash(name, current + 1);
     const std::size_t slot = KeySlot(current, name, hash);
     if (keySlots_[slot] != 0) continue;
-    const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+    const std::string_view value = KeyValue(line, equals);
     keys_.push_back(
         {hash, current, static_cast<std::size_t>(name.data() - text.data()),
          name.size(), lineBegin, lineEnd,
@@ -334,13 +344,14 @@ void IniDocument::FindEach(
     const std::string_view line =
         Trim(text.substr(lineBegin, lineEnd - lineBegin));
     if (line.empty()) continue;
+    const std::size_t equals = KeyEquals(line);
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = KeyName(line, equals);
     // The first line of a key holds its value, as Find reads it.
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (values[k]) continue;
-      if (auto value = ValueIfKey(line, Trim(keys[k]))) {
-        values[k] = value;
-        --missing;
-      }
+      if (values[k] || !EqualIgnoringCase(name, Trim(keys[k]))) continue;
+      values[k] = KeyValue(line, equals);
+      --missing;
     }
   }
 }
