@@ -306,19 +306,9 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
   const Section* found = FindSection(Trim(section));
   if (!found) return std::nullopt;
   if (!keysIndexed_) {
-    // The section's lines, up to the blank lines before the next header.
-    const std::string_view text = text_;
-    key = Trim(key);
-    // Bounded by the section: the search for a break reads no further.
-    Lines body(text.substr(0, found->contentEnd), found->bodyBegin);
-    std::size_t lineBegin = 0, lineEnd = 0;
-    while (body.Next(lineBegin, lineEnd)) {
-      const std::string_view line =
-          Trim(text.substr(lineBegin, lineEnd - lineBegin));
-      if (line.empty()) continue;
-      if (auto value = ValueIfKey(line, key)) return value;
-    }
-    return std::nullopt;
+    std::optional<std::string_view> value;
+    ScanSection(*found, {&key, 1}, {&value, 1});
+    return value;
   }
   const Key* entry = FindKey(found - sections_.data(), Trim(key));
   if (!entry) return std::nullopt;
@@ -334,11 +324,18 @@ void IniDocument::FindEach(
       values[k] = Find(section, keys[k]);
     return;
   }
-  const Section* found = FindSection(Trim(section));
-  if (!found) return;
+  if (const Section* found = FindSection(Trim(section)))
+    ScanSection(*found, keys, values);
+}
+
+void IniDocument::ScanSection(
+    const Section& section, std::span<const std::string_view> keys,
+    std::span<std::optional<std::string_view>> values) const {
   const std::string_view text = text_;
   std::size_t missing = keys.size();
-  Lines body(text.substr(0, found->contentEnd), found->bodyBegin);
+  // Bounded by the section, up to the blank lines before the next header:
+  // the search for a break reads no further.
+  Lines body(text.substr(0, section.contentEnd), section.bodyBegin);
   std::size_t lineBegin = 0, lineEnd = 0;
   while (missing > 0 && body.Next(lineBegin, lineEnd)) {
     const std::string_view line =
@@ -347,7 +344,7 @@ void IniDocument::FindEach(
     const std::size_t equals = KeyEquals(line);
     if (equals == std::string_view::npos) continue;
     const std::string_view name = KeyName(line, equals);
-    // The first line of a key holds its value, as Find reads it.
+    // The first line of a key holds its value.
     for (std::size_t k = 0; k < keys.size(); ++k) {
       if (values[k] || !EqualIgnoringCase(name, Trim(keys[k]))) continue;
       values[k] = KeyValue(line, equals);

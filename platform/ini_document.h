@@ -87,6 +87,12 @@ class IniDocument {
                       std::size_t hash) const;
   const Section* FindSection(std::string_view name) const;
   const Key* FindKey(std::size_t section, std::string_view name) const;
+  // Find's reading of a scanned document: `section`'s lines, read once for
+  // every key of `keys`, each found one's value into `values` (nullopt on
+  // entry) at its position.
+  void ScanSection(const Section& section,
+                   std::span<const std::string_view> keys,
+                   std::span<std::optional<std::string_view>> values) const;
   std::string_view LineBreak() const;
   // ReplaceSection; without `reindex` the index is left stale, for a
   // document about to be dropped.
