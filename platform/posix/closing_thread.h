@@ -30,8 +30,11 @@ class ClosingThreads {
  private:
   void Run();
 
-  // Mostly waiting for the device, not computing: more than the cores.
-  static constexpr std::size_t kMaxThreads = 4;
+  // Waiting for the device, not computing: a device that discards freed
+  // blocks takes many discards at once, and a swap's 510 frees end sooner
+  // the more are in flight. A thread starts only when every other one is
+  // busy, so where a close is quick one or two do the work.
+  static constexpr std::size_t kMaxThreads = 64;
 
   std::mutex mutex_;
   std::condition_variable queued_;
