@@ -68,6 +68,15 @@ TEST(FolderListingTest, LookupsFollowEveryChangeToTheFolder) {
       {"the first of them goes",
        [&] { fs::remove(folder / "PILLBOX.DP"); },
        {{"Pillbox.dp", "pillbox.dp"}}},
+      {"a batch is committed (the listings are let go), then another "
+       "program creates a file",
+       [&] {
+         disk.BeginBatch();
+         ASSERT_TRUE(disk.Replace(dir + "flak.dp", "g").ok());
+         ASSERT_TRUE(disk.CommitBatch(nullptr).ok());
+         scratch.Write("objects_dp/Bunker2.dp", "b");
+       },
+       {{"BUNKER2.DP", "Bunker2.dp"}, {"FLAK.dp", "FLAK.DP"}}},
       {"the folder is replaced by another of the same name",
        [&] {
          fs::remove_all(folder);

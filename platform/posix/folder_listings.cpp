@@ -277,6 +277,16 @@ class FolderListings::Watcher {
     listings_.clear();
   }
 
+ public:
+  int Release() noexcept {
+    listings_.clear();
+    const int fd = fd_;
+    if (fd_ >= 0) fd_ = kNotOpened;
+    return fd >= 0 ? fd : -1;
+  }
+
+ private:
+
   int fd_ = kNotOpened;
   std::unordered_map<int, Watched> listings_;
   std::uint64_t useClock_ = 0;
@@ -297,6 +307,14 @@ FolderListings::FolderListings() {
 }
 
 FolderListings::~FolderListings() = default;
+
+int FolderListings::Release() noexcept {
+#if defined(__linux__)
+  return watcher_->Release();
+#else
+  return -1;
+#endif
+}
 
 Lookup FolderListings::FindEntryIgnoringCase(const std::string& folder,
                                              std::string_view name,

@@ -30,6 +30,13 @@ class FolderListings {
   Lookup FindEntryIgnoringCase(const std::string& folder, std::string_view name,
                                std::string& found);
 
+  // Forgets every listing and hands over the descriptor that kept them
+  // current, for the caller to close (-1 when none is open); the next
+  // lookup reads its folder afresh. Closing that descriptor frees its
+  // watches, and the kernel waits for a grace period of its own before
+  // the close returns: closed beside another wait, the two overlap.
+  int Release() noexcept;
+
  private:
   class Watcher;
   std::unique_ptr<Watcher> watcher_;  // null where there are no notifications

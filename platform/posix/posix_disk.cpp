@@ -775,6 +775,10 @@ Status PosixDisk::MakeTemporariesDurable(std::span<StagedFile* const> files,
 
 // After the renames: the renames durable.
 Status PosixDisk::MakeRenamesDurable(std::span<StagedFile* const> files) {
+  // The folder listings are let go, their descriptor closed on a closing
+  // thread while the barrier waits: its close waits too (see
+  // FolderListings::Release), and a run ends with the commit.
+  if (const int fd = listings_.Release(); fd >= 0) closing_.Close(fd);
   std::size_t failed = 0;
   Status durable = Barrier(files, true, failed);
   closing_.Finish();
