@@ -286,7 +286,6 @@ class FolderListings::Watcher {
   }
 
  private:
-
   int fd_ = kNotOpened;
   std::unordered_map<int, Watched> listings_;
   std::uint64_t useClock_ = 0;
