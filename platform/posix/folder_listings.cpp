@@ -179,6 +179,14 @@ class FolderListings::Watcher {
     return true;
   }
 
+  // See FolderListings::Release; a later Find opens a new descriptor.
+  int Release() noexcept {
+    listings_.clear();
+    const int fd = fd_;
+    if (fd_ >= 0) fd_ = kNotOpened;
+    return fd >= 0 ? fd : -1;
+  }
+
  private:
   static constexpr int kNotOpened = -2;
   static constexpr int kUnavailable = -1;
@@ -277,15 +285,6 @@ class FolderListings::Watcher {
     listings_.clear();
   }
 
- public:
-  int Release() noexcept {
-    listings_.clear();
-    const int fd = fd_;
-    if (fd_ >= 0) fd_ = kNotOpened;
-    return fd >= 0 ? fd : -1;
-  }
-
- private:
   int fd_ = kNotOpened;
   std::unordered_map<int, Watched> listings_;
   std::uint64_t useClock_ = 0;
