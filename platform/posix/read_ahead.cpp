@@ -84,17 +84,20 @@ void ReadAhead::Stop() {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
     thread_.join();
   }
   paths_.clear();
   index_ = {};
+  mine_.clear();
+  position_ = 0;
   ready_.clear();
   taken_ = 0;
   next_ = 0;
   heldBytes_ = 0;
   stopping_ = false;
   ended_ = false;
+  waitsForRoom_ = false;
   wakeAt_ = kNobodyWaits;
 }
 
@@ -110,14 +113,18 @@ void ReadAhead::Run() noexcept {
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   ended_ = true;
-  changed_.notify_all();
+  arrived_.notify_all();
 }
 
 void ReadAhead::ReadAll() {
   OpenFolders folders;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !Full(); });
+    if (Full()) {
+      waitsForRoom_ = true;
+      room_.wait(lock, [this] { return stopping_ || !Full(); });
+      waitsForRoom_ = false;
+    }
     if (stopping_ || next_ >= paths_.size()) return;
     File file;
     file.index = next_++;
@@ -136,24 +143,38 @@ void ReadAhead::ReadAll() {
     heldBytes_ += file.bytes.size();
     const std::size_t index = file.index;
     ready_.push_back(std::move(file));
-    if (index >= wakeAt_ || Full()) changed_.notify_all();
+    if (index >= wakeAt_ || (Full() && wakeAt_ != kNobodyWaits))
+      arrived_.notify_one();
   }
 }
 
 bool ReadAhead::Take(const std::string& path, std::string& bytes,
                      struct stat& st) {
-  std::unique_lock<std::mutex> lock(mutex_);
   if (!thread_.joinable()) return false;
   const auto found = index_.find(path);
-  if (found == index_.end() || found->second < taken_) return false;
+  if (found == index_.end() || found->second < position_) return false;
   const std::size_t wanted = found->second;
+  position_ = wanted + 1;
+  // Those before `wanted` are passed over.
+  while (!mine_.empty() && mine_.front().index < wanted) mine_.pop_front();
+  if (mine_.empty() && !HandOver(wanted)) return false;
+  if (mine_.front().index != wanted) return false;
+  File file = std::move(mine_.front());
+  mine_.pop_front();
+  if (!file.read) return false;
+  bytes = std::move(file.bytes);
+  st = file.st;
+  return true;
+}
+
+bool ReadAhead::HandOver(std::size_t wanted) {
+  std::unique_lock<std::mutex> lock(mutex_);
   taken_ = wanted;
   for (;;) {
     // Those before `wanted` are passed over.
     while (!ready_.empty() && ready_.front().index < wanted) {
       heldBytes_ -= ready_.front().bytes.size();
       ready_.pop_front();
-      changed_.notify_all();
     }
     if (!ready_.empty() && ready_.front().index == wanted) break;
     if (next_ <= wanted || ended_) {
@@ -161,22 +182,19 @@ bool ReadAhead::Take(const std::string& path, std::string& bytes,
       // ones after it.
       next_ = wanted + 1;
       taken_ = wanted + 1;
+      if (waitsForRoom_ && !Full()) room_.notify_one();
       return false;
     }
     // The thread is reading it: woken once a few more are read too, not
     // for each file.
     wakeAt_ = std::min(wanted + kWakeAfter, paths_.size()) - 1;
-    changed_.wait(lock);
+    arrived_.wait(lock);
     wakeAt_ = kNobodyWaits;
   }
-  File file = std::move(ready_.front());
-  ready_.pop_front();
-  taken_ = wanted + 1;
-  heldBytes_ -= file.bytes.size();
-  changed_.notify_all();
-  if (!file.read) return false;
-  bytes = std::move(file.bytes);
-  st = file.st;
+  mine_.swap(ready_);
+  taken_ = mine_.back().index + 1;
+  heldBytes_ = 0;
+  if (waitsForRoom_) room_.notify_one();
   return true;
 }
 

@@ -54,8 +54,13 @@ class ReadAhead {
   void Run() noexcept;
   void ReadAll();
   bool Full() const;  // the thread holds as many files as it may
+  // Waits for the file `wanted` as Take does and hands it over, with every
+  // file read after it, to the reader's own queue: one lock and at most one
+  // wake-up of the thread for many files, not one for each.
+  bool HandOver(std::size_t wanted);
 
-  // At most so many files, and about so many bytes, read and not yet taken.
+  // At most so many files, and about so many bytes, read and not yet handed
+  // over; as many again may wait in the reader's own queue.
   static constexpr std::size_t kMaxFiles = 64;
   static constexpr std::size_t kMaxBytes = std::size_t{2} << 20;
   // A reader waiting for its file is woken once so many files from it on
@@ -66,16 +71,23 @@ class ReadAhead {
   static constexpr std::size_t kNobodyWaits = static_cast<std::size_t>(-1);
 
   const ReadFile read_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  // Set by Start and Stop while no thread runs.
   std::vector<std::string> paths_;
   std::unordered_map<std::string, std::size_t> index_;
-  std::deque<File> ready_;  // files read and not taken, in order
-  std::size_t taken_ = 0;   // the first path not yet taken or forgotten
-  std::size_t next_ = 0;    // the first path the thread has not begun
+  // The reader's own, used on its thread alone.
+  std::deque<File> mine_;     // handed over and not taken, in order
+  std::size_t position_ = 0;  // the first path not yet taken or passed
+
+  std::mutex mutex_;
+  std::condition_variable arrived_;  // the reader waits for a file
+  std::condition_variable room_;     // the thread waits for room
+  std::deque<File> ready_;           // files read and not handed over, in order
+  std::size_t taken_ = 0;  // the first path not yet handed over or passed
+  std::size_t next_ = 0;   // the first path the thread has not begun
   std::size_t heldBytes_ = 0;
   // The file whose arrival wakes the reader waiting.
   std::size_t wakeAt_ = kNobodyWaits;
+  bool waitsForRoom_ = false;
   bool stopping_ = false;
   bool ended_ = false;  // the thread has read its last file, or failed
   std::thread thread_;
