@@ -361,14 +361,18 @@ TEST(PosixDiskTest, EachCommitAsksWhetherAFolderTakesNewFiles) {
 }
 
 // As a walk reads them: each backup copy, then its live profile, with a
-// folder that is gone among them.
+// folder that is gone among them; sizes from a few bytes to 99 KB, below
+// and above the room the reading thread's buffers start with.
 TEST(PosixDiskTest, FilesReadAheadFromFoldersInTurn) {
   ScratchFolder scratch;
   std::vector<std::string> names;
+  auto bytesOf = [](const std::string& name, int i) {
+    return std::string(static_cast<std::size_t>(i) * 1000, 'x') + name;
+  };
   for (int i = 0; i < 100; ++i) {
     for (const char* folder : {"tolvex/backups/objects_dp/", "objects_dp/"}) {
       names.push_back(folder + std::to_string(i) + ".dp");
-      scratch.Write(names.back(), names.back());
+      scratch.Write(names.back(), bytesOf(names.back(), i));
     }
     if (i == 50) names.push_back("ships/gone/gone.dp");
   }
@@ -384,7 +388,8 @@ TEST(PosixDiskTest, FilesReadAheadFromFoldersInTurn) {
       continue;
     }
     ASSERT_TRUE(read.ok()) << names[i];
-    EXPECT_EQ(bytes, names[i]);
+    const int n = std::stoi(names[i].substr(names[i].rfind('/') + 1));
+    EXPECT_EQ(bytes, bytesOf(names[i], n));
   }
 }
 

@@ -68,6 +68,9 @@ void ReadAhead::Start(std::vector<std::string> paths) {
   // A path listed twice is taken at its first place.
   for (std::size_t i = paths_.size(); i-- > 0;) index_[paths_[i]] = i;
   try {
+    PrepareBuffers();
+    spare_.swap(fresh_);
+    spare_.reserve(kMaxFiles);
     thread_ = std::thread(&ReadAhead::Run, this);
   } catch (...) {
     // No thread to be had: the reader reads every file itself.
@@ -92,6 +95,7 @@ void ReadAhead::Stop() {
   mine_.clear();
   position_ = 0;
   ready_.clear();
+  spare_.clear();
   taken_ = 0;
   next_ = 0;
   heldBytes_ = 0;
@@ -128,6 +132,10 @@ void ReadAhead::ReadAll() {
     if (stopping_ || next_ >= paths_.size()) return;
     File file;
     file.index = next_++;
+    if (!spare_.empty()) {
+      file.bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
     const std::string& path = paths_[file.index];
     lock.unlock();
     try {
@@ -161,14 +169,34 @@ bool ReadAhead::Take(const std::string& path, std::string& bytes,
   if (mine_.front().index != wanted) return false;
   File file = std::move(mine_.front());
   mine_.pop_front();
+  bufferBytes_ =
+      std::clamp(file.bytes.size() + 1, bufferBytes_, kMaxBufferBytes);
   if (!file.read) return false;
   bytes = std::move(file.bytes);
   st = file.st;
   return true;
 }
 
+void ReadAhead::PrepareBuffers() {
+  const std::size_t wanted = std::min(kMaxFiles, paths_.size());
+  fresh_.reserve(wanted);
+  while (fresh_.size() < wanted) {
+    fresh_.emplace_back();
+    fresh_.back().reserve(bufferBytes_);
+  }
+}
+
 bool ReadAhead::HandOver(std::size_t wanted) {
+  try {
+    PrepareBuffers();
+  } catch (...) {
+    // Out of memory: the thread makes its own.
+  }
   std::unique_lock<std::mutex> lock(mutex_);
+  while (!fresh_.empty() && spare_.size() < kMaxFiles) {
+    spare_.push_back(std::move(fresh_.back()));
+    fresh_.pop_back();
+  }
   taken_ = wanted;
   for (;;) {
     // Those before `wanted` are passed over.

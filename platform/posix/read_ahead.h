@@ -58,6 +58,8 @@ class ReadAhead {
   // file read after it, to the reader's own queue: one lock and at most one
   // wake-up of the thread for many files, not one for each.
   bool HandOver(std::size_t wanted);
+  // Makes `fresh_` hold as many empty buffers as the thread may fill.
+  void PrepareBuffers();
 
   // At most so many files, and about so many bytes, read and not yet handed
   // over; as many again may wait in the reader's own queue.
@@ -68,6 +70,9 @@ class ReadAhead {
   // as much as a small read, and the reader, once woken, goes through them
   // faster than they are read.
   static constexpr std::size_t kWakeAfter = 8;
+  // A buffer's room: the largest file handed over so far, up to a limit.
+  static constexpr std::size_t kFirstBufferBytes = std::size_t{8} << 10;
+  static constexpr std::size_t kMaxBufferBytes = std::size_t{16} << 10;
   static constexpr std::size_t kNobodyWaits = static_cast<std::size_t>(-1);
 
   const ReadFile read_;
@@ -77,11 +82,18 @@ class ReadAhead {
   // The reader's own, used on its thread alone.
   std::deque<File> mine_;     // handed over and not taken, in order
   std::size_t position_ = 0;  // the first path not yet taken or passed
+  // Empty buffers made here, for the thread to read into. The bytes of a
+  // file end where the reader drops them: made on the thread, each would go
+  // back to the thread's allocator, taking its lock against the thread's
+  // own allocations; made here, they go back where they came from.
+  std::vector<std::string> fresh_;
+  std::size_t bufferBytes_ = kFirstBufferBytes;
 
   std::mutex mutex_;
   std::condition_variable arrived_;  // the reader waits for a file
   std::condition_variable room_;     // the thread waits for room
   std::deque<File> ready_;           // files read and not handed over, in order
+  std::vector<std::string> spare_;   // buffers for the thread to read into
   std::size_t taken_ = 0;  // the first path not yet handed over or passed
   std::size_t next_ = 0;   // the first path the thread has not begun
   std::size_t heldBytes_ = 0;
