@@ -182,9 +182,10 @@ class FolderListings::Watcher {
   // See FolderListings::Release; a later Find opens a new descriptor.
   int Release() noexcept {
     listings_.clear();
+    if (fd_ < 0) return -1;
     const int fd = fd_;
-    if (fd_ >= 0) fd_ = kNotOpened;
-    return fd >= 0 ? fd : -1;
+    fd_ = kNotOpened;
+    return fd;
   }
 
  private:
